@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvel::log {
+
+enum class Level { Debug = 0, Info = 1, Warning = 2, Error = 3 };
+
+// One line to stderr and to the log file (once setFile() was called). Thread-safe.
+void write(Level level, std::string_view line);
+inline void debug(std::string_view line) { write(Level::Debug, line); }
+inline void info(std::string_view line) { write(Level::Info, line); }
+inline void warning(std::string_view line) { write(Level::Warning, line); }
+inline void error(std::string_view line) { write(Level::Error, line); }
+
+// Lines below this level are dropped (Info by default; TARVEL_LOG=debug lowers it). Personal reply contents
+// are logged at Debug only.
+void setLevel(Level level);
+Level level();
+// Appends to this file from now on (the data folder's log); empty stops writing to a file.
+void setFile(const std::string& path);
+// stderr can be silenced (tests) while captures and the file still see every line.
+void setStderr(bool on);
+
+// Sees every line written while it lives (tests). Captures nest.
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    std::vector<std::string> lines() const;
+    bool contains(std::string_view needle) const;
+    void clear();
+
+private:
+    int token_;
+};
+
+// Masking: what the log must never show in the clear.
+inline constexpr std::string_view kMask = "********";
+// The value of each named parameter in a URL or query (name=value up to & or #) is replaced by the mask.
+std::string maskQuery(std::string_view text, const std::vector<std::string>& names);
+// The value of each named key in a JSON text ("name": "value" or "name": 123) is replaced by the mask.
+std::string maskJson(std::string_view text, const std::vector<std::string>& names);
+// Both of the above for the secrets every line of the client must hide: session_key, password fields
+// (password, userpass, pwd), access_token, refresh_token, openkey, token.
+std::string maskSecrets(std::string_view text);
+
+} // namespace tarvel::log

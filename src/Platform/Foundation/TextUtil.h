@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+// Text readings shared by the whole client. Texts are UTF-8; where the client counts characters it counts UTF-16
+// units, as the forum and its limits do, but never splits a character.
+namespace tarvel::text {
+
+// The number of UTF-16 units of a UTF-8 text (invalid bytes count one unit each).
+size_t utf16Length(std::string_view utf8);
+// The longest prefix of at most maxUnits UTF-16 units that ends on a whole character.
+std::string utf16Prefix(std::string_view utf8, size_t maxUnits);
+// The part from UTF-16 offset `from`, `units` long, widened outward never to split a surrogate pair.
+std::string utf16Substring(std::string_view utf8, size_t from, size_t units);
+// Byte offset of a UTF-16 offset (clamped to the end), and back.
+size_t byteOffsetOfUtf16(std::string_view utf8, size_t unitOffset);
+size_t utf16OffsetOfByte(std::string_view utf8, size_t byteOffset);
+// Length in bytes of the UTF-8 sequence starting at s[i] (1 for an invalid byte), never past the end.
+size_t utf8SequenceLength(std::string_view s, size_t i);
+// Whether the text is well-formed UTF-8.
+bool isValidUtf8(std::string_view s);
+// Invalid sequences replaced by U+FFFD.
+std::string sanitizeUtf8(std::string_view s);
+
+// The numeric reading of a text: leading blanks, an optional sign and digits; 0 when there are none
+// ("12abc" -> 12, "abc" -> 0, "3.9" -> 3). Saturates at the int range.
+int intValue(std::string_view s);
+long long longLongValue(std::string_view s);
+// The float form: leading blanks, sign, digits, an optional fraction and exponent; 0 when none.
+double doubleValue(std::string_view s);
+float floatValue(std::string_view s);
+// The flag reading: blanks, an optional sign and leading zeros skipped; true on Y/y/T/t/1-9 ("true" and "1"
+// are true, "0", "no" and "" are false).
+bool boolValue(std::string_view s);
+
+// A JSON value as the text the forum means: a string as it is, a number as its decimal text (12 -> "12",
+// 1.5 -> "1.5"), true/false as "1"/"0", null or absent as "".
+std::string jsonText(const nlohmann::ordered_json& value);
+// The text under key of an object, or fallback when the object lacks it (or is no object).
+std::string jsonTextAt(const nlohmann::ordered_json& object, std::string_view key, std::string_view fallback = "");
+
+// "%p": the identity text of an object, "0x" and lowercase hex of its address.
+std::string identity(const void* p);
+
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+std::string trim(std::string_view s);
+bool startsWith(std::string_view s, std::string_view prefix);
+bool endsWith(std::string_view s, std::string_view suffix);
+
+} // namespace tarvel::text
