@@ -11,10 +11,18 @@ enum class Level { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
 // One line to stderr and to the log file (once setFile() was called). Thread-safe.
 void write(Level level, std::string_view line);
-inline void debug(std::string_view line) { write(Level::Debug, line); }
-inline void info(std::string_view line) { write(Level::Info, line); }
-inline void warning(std::string_view line) { write(Level::Warning, line); }
-inline void error(std::string_view line) { write(Level::Error, line); }
+inline void debug(std::string_view line) {
+    write(Level::Debug, line);
+}
+inline void info(std::string_view line) {
+    write(Level::Info, line);
+}
+inline void warning(std::string_view line) {
+    write(Level::Warning, line);
+}
+inline void error(std::string_view line) {
+    write(Level::Error, line);
+}
 
 // Lines below this level are dropped (Info by default; TARVEL_LOG=debug lowers it). Personal reply contents
 // are logged at Debug only.
@@ -25,18 +33,26 @@ void setFile(const std::string& path);
 // stderr can be silenced (tests) while captures and the file still see every line.
 void setStderr(bool on);
 
-// Sees every line written while it lives (tests). Captures nest.
+// One captured line: its level and its text (masked, without the time and level prefix).
+struct Entry {
+    Level level;
+    std::string text;
+};
+
+// Sees every line written while it lives (tests). Captures nest. lines() are the texts without the time and
+// level prefix; entries() carry the level too.
 class Capture {
-public:
+  public:
     Capture();
     ~Capture();
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
     std::vector<std::string> lines() const;
+    std::vector<Entry> entries() const;
     bool contains(std::string_view needle) const;
     void clear();
 
-private:
+  private:
     int token_;
 };
 

@@ -9,14 +9,14 @@
 
 struct NSNotification {
     std::string name;
-    const void* object = nullptr;         // the sender, compared by identity
-    nlohmann::ordered_json userInfo;      // a payload (the "object" dictionary some posts carry)
+    const void* object = nullptr;    // the sender, compared by identity
+    nlohmann::ordered_json userInfo; // a payload (the "object" dictionary some posts carry)
 };
 
 // Observers by name, with or without a sender; delivered synchronously on the posting thread, in the order they
 // were added. Observers are not retained: an owner removes itself (removeObserver) before it goes away.
 class NSNotificationCenter {
-public:
+  public:
     using Handler = std::function<void(const NSNotification&)>;
 
     static NSNotificationCenter& defaultCenter();
@@ -36,7 +36,7 @@ public:
     size_t observerCount() const;
     void removeAll(); // tests
 
-private:
+  private:
     struct Entry {
         int token;
         const void* observer;

@@ -1,17 +1,22 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+namespace tarvel {
+class Timer;
+}
 
 // The user defaults: typed values (text, integer, float, bool, array, dictionary) kept as one JSON file in the
 // data folder. Every change is written by synchronize(), and soon after the change on the run loop; the file is
 // written to a temporary name and renamed, so a crash never leaves half a file. A file that cannot be read is
 // moved aside (".corrupt-<time>") and reported in the log, never silently overwritten.
 class NSUserDefaults {
-public:
+  public:
     using Value = nlohmann::ordered_json;
 
     static NSUserDefaults& standardUserDefaults();
@@ -42,13 +47,18 @@ public:
     // Forgets every value in memory and on disk (tests).
     void resetAll();
 
-private:
+  private:
     NSUserDefaults() = default;
     void load();
     void markDirty();
+    void ensureLoaded() const; // the first use picks the data folder's file
+    bool writeFile();          // the whole store, written aside and renamed over the file
+    void flushSoon();          // the coalesced write after a change
+    void moveAside(const std::string& why);
     mutable std::recursive_mutex mutex_;
     std::filesystem::path path_;
     Value values_ = Value::object();
     bool dirty_ = false;
     bool flushScheduled_ = false;
+    std::shared_ptr<tarvel::Timer> flushTimer_;
 };

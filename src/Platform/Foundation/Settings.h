@@ -10,9 +10,9 @@ namespace tarvel {
 // Where the client keeps its files: $TARVEL_HOME, else $XDG_DATA_HOME/tarvel, else ~/.local/share/tarvel.
 // Holds Documents/ (cimages, cfiles, ctmp), the user defaults, the album, the contacts and the log.
 class AppPaths {
-public:
+  public:
     static std::filesystem::path dataFolder();
-    static void setDataFolder(const std::filesystem::path& folder); // --home, tests
+    static void setDataFolder(const std::filesystem::path& folder); // --home, tests; empty: the usual lookup
     static std::filesystem::path documents();                       // <data>/Documents, created on demand
     // The bundle's resources (interfaces, pictures, settings): $TARVEL_RESOURCES, else the build's Resources.
     static std::filesystem::path resources();
@@ -23,7 +23,7 @@ public:
 // $TARVEL_SETTINGS or given with --settings. Keys are the top-level names of that file; nested objects are
 // reached with a "/" path ("sinaWeibo/clientId").
 class Settings {
-public:
+  public:
     static Settings& shared();
     // Loads the bundled file, then the override (if any). Answers false with a log line on a bad file; the
     // values loaded so far stay.
@@ -37,7 +37,7 @@ public:
     // The forum's root address, always ending in "/".
     std::string forumRoot() const;
 
-private:
+  private:
     nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
 };
 

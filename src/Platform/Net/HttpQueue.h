@@ -28,13 +28,17 @@ public:
     size_t runningCount() const;
 
 private:
-    explicit HttpQueue(int maxConcurrent) : max_(maxConcurrent) {}
+    explicit HttpQueue(int maxConcurrent);
     friend class HttpEngine;
+    friend class HttpRequest;
     void startWaiting();
+    // The request left the queue (answered or cancelled): its slot goes to the next one waiting.
     void transferEnded(HttpRequest* request);
+    void forget(HttpRequest* request);
 
     int max_;
     bool suspended_ = true;
+    bool starting_ = false; // startWaiting() is running: a nested call would start out of order
     std::deque<std::shared_ptr<HttpRequest>> waiting_;
     std::vector<std::shared_ptr<HttpRequest>> running_;
 };

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Encoding.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace tarvel::net {
+
+class HttpQueue;
 
 // One part of a form: a text field (converted to the request's encoding when sent) or a binary file part.
 struct FormPart {
@@ -77,6 +80,12 @@ private:
     friend class HttpEngine;
     friend class HttpQueue;
     explicit HttpRequest(std::string url) : url_(std::move(url)) {}
+
+    // Where the request is in its one life: made, waiting in a queue, handed to the engine, answered or cancelled.
+    enum class State { Idle, Waiting, Running, Done };
+    State state_ = State::Idle;
+    std::weak_ptr<HttpQueue> queue_;
+    uint64_t transferId_ = 0;
 
     std::string url_;
     double timeout_ = 20;

@@ -1,0 +1,45 @@
+#pragma once
+
+// Shared by the pango measurer and text drawing, so that what is drawn is laid out exactly as it was measured.
+// Internal to the graphics library.
+
+#include "Platform/Graphics/TextMeasurer.h"
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
+
+namespace tarvel::pangotext {
+
+// Pango is used by one thread at a time.
+std::mutex& mutex();
+
+// Well-formed UTF-8 without NULs: invalid sequences (lone surrogates included) and NULs become U+FFFD.
+std::string clean(std::string_view text);
+
+// The context text is measured with (no window, no hinting).
+PangoContext* measuringContext();
+// A context set up like the measuring one, updated for drawing into `cr`.
+PangoContext* drawingContext(cairo_t* cr);
+
+// The metrics the client lays text out with: one line is 1.2 times the point size, the font's own ascent and
+// descent centred in it.
+FontMetrics metrics(PangoContext* context, const UIFont& font);
+
+struct LayoutRequest {
+    CGFloat width = 0; // <= 0: no wrapping
+    NSLineBreakMode mode = NSLineBreakByWordWrapping;
+    int maxLines = 0;        // 0: no limit
+    bool singleLine = false; // line breaks are glyphs; with a width, the line is clipped or shortened, never wrapped
+};
+
+// A new layout (the caller unrefs it). The text must be clean.
+PangoLayout* makeLayout(PangoContext* context, const UIFont& font, const std::string& text, const LayoutRequest& r);
+// The lines a layout shows under the request (at most maxLines), with their widths.
+TextLayout linesOf(PangoLayout* layout, const std::string& text, const LayoutRequest& r, CGFloat lineHeight);
+
+} // namespace tarvel::pangotext

@@ -1,0 +1,440 @@
+#include "Platform/Graphics/TextMeasurer.h"
+
+#include "Platform/Graphics/PangoText.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <map>
+#include <pango/pangocairo.h>
+#include <tuple>
+#include <unordered_map>
+
+namespace tarvel {
+
+namespace pangotext {
+
+namespace {
+
+struct Env {
+    PangoFontMap* fontMap = nullptr;
+    PangoContext* measuring = nullptr;
+    PangoContext* drawing = nullptr;
+    cairo_font_options_t* options = nullptr;
+    std::map<std::tuple<double, int, int>, PangoFontDescription*> descriptions;
+
+    Env() {
+        fontMap = pango_cairo_font_map_new();
+        options = cairo_font_options_create();
+        // No hinting anywhere: glyph advances then scale linearly, so a text measures the same in points at any
+        // pixel scale, in the window and headless.
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        measuring = newContext();
+    }
+
+    PangoContext* newContext() const {
+        PangoContext* c = pango_font_map_create_context(fontMap);
+        pango_cairo_context_set_font_options(c, options);
+        pango_context_set_round_glyph_positions(c, FALSE);
+        pango_context_set_language(c, pango_language_from_string("zh-cn"));
+        pango_context_set_base_dir(c, PANGO_DIRECTION_LTR);
+        return c;
+    }
+
+    PangoFontDescription* description(const UIFont& font) {
+        const auto key = std::make_tuple(font.pointSize(), font.isBold() ? 1 : 0, font.isItalic() ? 1 : 0);
+        auto it = descriptions.find(key);
+        if (it != descriptions.end()) return it->second;
+        PangoFontDescription* d = pango_font_description_new();
+        pango_font_description_set_family(d, UIFont::familyName());
+        pango_font_description_set_weight(d, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(d, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_absolute_size(d, font.pointSize() * PANGO_SCALE);
+        descriptions.emplace(key, d);
+        return d;
+    }
+};
+
+Env& env() {
+    static Env* e = new Env; // lives for the whole run: pango objects are not torn down at exit
+    return *e;
+}
+
+} // namespace
+
+std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string clean(std::string_view text) {
+    std::string out;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    out.reserve(text.size());
+    while (p < end) {
+        const char* bad = nullptr;
+        if (g_utf8_validate(p, end - p, &bad)) {
+            out.append(p, end);
+            break;
+        }
+        out.append(p, bad);
+        out += "\xEF\xBF\xBD";
+        // A lone surrogate, written out as its three bytes, was one character: it becomes one replacement.
+        // Otherwise skip the NUL or the one invalid byte; what follows is checked again.
+        const auto at = [&](ptrdiff_t k) { return bad + k < end ? static_cast<unsigned char>(bad[k]) : 0u; };
+        const bool surrogate = at(0) == 0xED && at(1) >= 0xA0 && at(1) <= 0xBF && (at(2) & 0xC0) == 0x80;
+        p = bad + (surrogate ? 3 : 1);
+    }
+    return out;
+}
+
+PangoContext* measuringContext() { return env().measuring; }
+
+PangoContext* drawingContext(cairo_t* cr) {
+    Env& e = env();
+    if (!e.drawing) e.drawing = e.newContext();
+    pango_cairo_update_context(cr, e.drawing);
+    // update_context takes the surface's font options under ours; ours must win for identical layouts.
+    pango_cairo_context_set_font_options(e.drawing, e.options);
+    return e.drawing;
+}
+
+FontMetrics metrics(PangoContext* context, const UIFont& font) {
+    PangoFontMetrics* m = pango_context_get_metrics(context, env().description(font), nullptr);
+    const double ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
+    const double descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
+    pango_font_metrics_unref(m);
+    FontMetrics out;
+    out.lineHeight = font.pointSize() * 1.2;
+    out.ascender = (out.lineHeight - (ascent + descent)) / 2 + ascent;
+    out.descender = out.ascender - out.lineHeight;
+    return out;
+}
+
+PangoLayout* makeLayout(PangoContext* context, const UIFont& font, const std::string& text, const LayoutRequest& r) {
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_font_description(layout, env().description(font));
+    PangoAttrList* attrs = pango_attr_list_new();
+    // Without kerning and ligatures a text is exactly as wide as its characters side by side, which the
+    // character-by-character wrapping of rich text relies on.
+    pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
+    pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    const bool truncating = r.mode == NSLineBreakByTruncatingHead || r.mode == NSLineBreakByTruncatingMiddle ||
+                            r.mode == NSLineBreakByTruncatingTail;
+    const PangoEllipsizeMode ellipsize = r.mode == NSLineBreakByTruncatingHead     ? PANGO_ELLIPSIZE_START
+                                         : r.mode == NSLineBreakByTruncatingMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                   : PANGO_ELLIPSIZE_END;
+    if (r.singleLine) {
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+        if (r.width > 0 && truncating) {
+            pango_layout_set_width(layout, static_cast<int>(r.width * PANGO_SCALE));
+            pango_layout_set_ellipsize(layout, ellipsize);
+        }
+        return layout;
+    }
+    if (r.width > 0) {
+        pango_layout_set_width(layout, static_cast<int>(r.width * PANGO_SCALE));
+        pango_layout_set_wrap(layout, r.mode == NSLineBreakByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    }
+    if (truncating && r.maxLines > 0) {
+        pango_layout_set_ellipsize(layout, ellipsize);
+        pango_layout_set_height(layout, -r.maxLines);
+    }
+    return layout;
+}
+
+TextLayout linesOf(PangoLayout* layout, const std::string& text, const LayoutRequest& r, CGFloat lineHeight) {
+    TextLayout out;
+    const int count = pango_layout_get_line_count(layout);
+    const int keep = r.singleLine ? std::min(count, 1) : r.maxLines > 0 ? std::min(count, r.maxLines) : count;
+    for (int i = 0; i < keep; ++i) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, i);
+        PangoRectangle logical;
+        pango_layout_line_get_extents(line, nullptr, &logical);
+        TextLayout::Line l;
+        const size_t start = std::min<size_t>(line->start_index, text.size());
+        const size_t length = std::min<size_t>(line->length, text.size() - start);
+        l.text = text.substr(start, length);
+        l.width = logical.width / double(PANGO_SCALE);
+        if (r.singleLine && r.width > 0 && l.width > r.width + 1e-6) {
+            l.width = r.width; // clipped
+            out.truncated = true;
+        }
+        out.size.width = std::max(out.size.width, l.width);
+        out.lines.push_back(std::move(l));
+    }
+    out.size.height = lineHeight * static_cast<CGFloat>(out.lines.size());
+    out.truncated = out.truncated || keep < count || pango_layout_is_ellipsized(layout);
+    return out;
+}
+
+} // namespace pangotext
+
+// The current measurer.
+
+namespace {
+std::mutex& currentMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<TextMeasurer>& currentSlot() {
+    static std::shared_ptr<TextMeasurer> slot;
+    return slot;
+}
+} // namespace
+
+TextMeasurer& TextMeasurer::current() {
+    std::lock_guard lock(currentMutex());
+    auto& slot = currentSlot();
+    if (!slot) slot = PangoTextMeasurer::shared();
+    return *slot;
+}
+
+void TextMeasurer::setCurrent(std::shared_ptr<TextMeasurer> measurer) {
+    std::lock_guard lock(currentMutex());
+    currentSlot() = std::move(measurer);
+}
+
+ScopedTextMeasurer::ScopedTextMeasurer(std::shared_ptr<TextMeasurer> measurer) {
+    {
+        std::lock_guard lock(currentMutex());
+        previous_ = currentSlot();
+    }
+    TextMeasurer::setCurrent(std::move(measurer));
+}
+
+ScopedTextMeasurer::~ScopedTextMeasurer() { TextMeasurer::setCurrent(std::move(previous_)); }
+
+// The pango measurer.
+
+namespace {
+struct AdvanceKey {
+    double size;
+    int traits;
+    char32_t codePoint;
+    bool operator==(const AdvanceKey&) const = default;
+};
+struct AdvanceKeyHash {
+    size_t operator()(const AdvanceKey& k) const {
+        return std::hash<double>()(k.size) ^ (std::hash<uint32_t>()(k.codePoint) * 31) ^ (size_t(k.traits) << 60);
+    }
+};
+int traitsOf(const UIFont& f) { return (f.isBold() ? 1 : 0) | (f.isItalic() ? 2 : 0); }
+
+std::string utf8Of(char32_t cp) {
+    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+    char buf[8];
+    const int n = g_unichar_to_utf8(static_cast<gunichar>(cp), buf);
+    return std::string(buf, static_cast<size_t>(n));
+}
+} // namespace
+
+struct PangoTextMeasurer::Impl {
+    std::unordered_map<AdvanceKey, CGFloat, AdvanceKeyHash> advances;
+    std::map<std::pair<double, int>, FontMetrics> metrics;
+};
+
+PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_unique<Impl>()) {}
+PangoTextMeasurer::~PangoTextMeasurer() = default;
+
+std::shared_ptr<PangoTextMeasurer> PangoTextMeasurer::shared() {
+    static auto measurer = std::make_shared<PangoTextMeasurer>();
+    return measurer;
+}
+
+FontMetrics PangoTextMeasurer::metrics(const UIFont& font) {
+    std::lock_guard lock(pangotext::mutex());
+    const auto key = std::make_pair(font.pointSize(), traitsOf(font));
+    auto it = impl_->metrics.find(key);
+    if (it != impl_->metrics.end()) return it->second;
+    const FontMetrics m = pangotext::metrics(pangotext::measuringContext(), font);
+    impl_->metrics.emplace(key, m);
+    return m;
+}
+
+CGFloat PangoTextMeasurer::advance(const UIFont& font, char32_t codePoint) {
+    std::lock_guard lock(pangotext::mutex());
+    const AdvanceKey key{font.pointSize(), traitsOf(font), codePoint};
+    auto it = impl_->advances.find(key);
+    if (it != impl_->advances.end()) return it->second;
+    const std::string text = utf8Of(codePoint);
+    pangotext::LayoutRequest r;
+    r.singleLine = true;
+    PangoLayout* layout = pangotext::makeLayout(pangotext::measuringContext(), font, text, r);
+    int width = 0;
+    pango_layout_get_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    const CGFloat w = width / double(PANGO_SCALE);
+    impl_->advances.emplace(key, w);
+    return w;
+}
+
+CGFloat PangoTextMeasurer::lineWidth(const UIFont& font, std::string_view text) {
+    if (text.empty()) return 0;
+    const std::string clean = pangotext::clean(text);
+    std::lock_guard lock(pangotext::mutex());
+    pangotext::LayoutRequest r;
+    r.singleLine = true;
+    PangoLayout* layout = pangotext::makeLayout(pangotext::measuringContext(), font, clean, r);
+    int width = 0;
+    pango_layout_get_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    return width / double(PANGO_SCALE);
+}
+
+TextLayout PangoTextMeasurer::layout(const UIFont& font, std::string_view text, CGFloat width, NSLineBreakMode mode,
+                                     int maxLines) {
+    if (text.empty()) return {};
+    const FontMetrics m = metrics(font);
+    const std::string clean = pangotext::clean(text);
+    std::lock_guard lock(pangotext::mutex());
+    pangotext::LayoutRequest r;
+    r.width = width;
+    r.mode = mode;
+    r.maxLines = std::max(0, maxLines);
+    PangoLayout* layout = pangotext::makeLayout(pangotext::measuringContext(), font, clean, r);
+    TextLayout out = pangotext::linesOf(layout, clean, r, m.lineHeight);
+    g_object_unref(layout);
+    return out;
+}
+
+// The fixed measurer.
+
+bool isWideCharacter(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) || (c >= 0x1F900 && c <= 0x1F9FF) ||
+           (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+namespace {
+// Code points with their UTF-8 spans; an invalid byte is one U+FFFD.
+struct Glyph {
+    char32_t cp;
+    size_t begin, end;
+};
+std::vector<Glyph> glyphsOf(std::string_view s) {
+    std::vector<Glyph> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        char32_t cp = 0xFFFD;
+        if (n == 0 || i + n > s.size()) {
+            n = 1;
+        } else {
+            const gunichar u = g_utf8_get_char_validated(s.data() + i, static_cast<gssize>(n));
+            if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2))
+                n = 1;
+            else
+                cp = u;
+        }
+        out.push_back({cp, i, i + n});
+        i += n;
+    }
+    return out;
+}
+} // namespace
+
+FontMetrics FixedTextMeasurer::metrics(const UIFont& font) {
+    const CGFloat s = font.pointSize();
+    return {0.8 * s, -0.2 * s, 1.2 * s};
+}
+
+CGFloat FixedTextMeasurer::advance(const UIFont& font, char32_t cp) {
+    return font.pointSize() * (isWideCharacter(cp) ? wide_ : narrow_);
+}
+
+CGFloat FixedTextMeasurer::lineWidth(const UIFont& font, std::string_view text) {
+    CGFloat w = 0;
+    for (const Glyph& g : glyphsOf(text)) w += advance(font, g.cp);
+    return w;
+}
+
+TextLayout FixedTextMeasurer::layout(const UIFont& font, std::string_view text, CGFloat width, NSLineBreakMode mode,
+                                     int maxLines) {
+    TextLayout out;
+    if (text.empty()) return out;
+    const std::vector<Glyph> glyphs = glyphsOf(text);
+    const auto adv = [&](size_t i) { return advance(font, glyphs[i].cp); };
+    // Greedy lines as [begin, end) glyph ranges; a break after a space or beside a wide character for word wrap.
+    std::vector<std::pair<size_t, size_t>> ranges;
+    size_t start = 0;
+    while (start < glyphs.size()) {
+        size_t i = start, lastBreak = start;
+        CGFloat w = 0;
+        bool newline = false;
+        while (i < glyphs.size()) {
+            if (glyphs[i].cp == '\n') {
+                newline = true;
+                break;
+            }
+            if (width > 0 && i > start && w + adv(i) > width + 1e-9) break;
+            w += adv(i);
+            ++i;
+            if (glyphs[i - 1].cp == ' ' || isWideCharacter(glyphs[i - 1].cp) ||
+                (i < glyphs.size() && isWideCharacter(glyphs[i].cp)))
+                lastBreak = i;
+        }
+        size_t end = i;
+        if (!newline && i < glyphs.size() && mode != NSLineBreakByCharWrapping && lastBreak > start) end = lastBreak;
+        ranges.emplace_back(start, end);
+        start = newline && end == i ? i + 1 : end;
+        // A space that caused the break does not start the next line.
+        if (!newline && mode != NSLineBreakByCharWrapping)
+            while (start < glyphs.size() && glyphs[start].cp == ' ' && start > 0) ++start;
+    }
+    const bool truncating = mode == NSLineBreakByTruncatingHead || mode == NSLineBreakByTruncatingMiddle ||
+                            mode == NSLineBreakByTruncatingTail;
+    const size_t keep = maxLines > 0 ? std::min(ranges.size(), static_cast<size_t>(maxLines)) : ranges.size();
+    out.truncated = keep < ranges.size();
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const CGFloat ellipsisWidth = advance(font, 0x2026);
+    for (size_t li = 0; li < keep; ++li) {
+        auto [b, e] = ranges[li];
+        TextLayout::Line line;
+        if (out.truncated && truncating && li + 1 == keep) {
+            // The rest of the text shortened into this line around "…".
+            std::vector<size_t> rest;
+            for (size_t i = b; i < glyphs.size(); ++i)
+                if (glyphs[i].cp != '\n') rest.push_back(i);
+            const CGFloat room = width > 0 ? width - ellipsisWidth : 0;
+            std::vector<size_t> head, tail;
+            CGFloat used = 0;
+            if (mode == NSLineBreakByTruncatingTail || mode == NSLineBreakByTruncatingMiddle) {
+                const CGFloat headRoom = mode == NSLineBreakByTruncatingTail ? room : room / 2;
+                for (size_t i : rest) {
+                    if (used + adv(i) > headRoom + 1e-9) break;
+                    used += adv(i);
+                    head.push_back(i);
+                }
+            }
+            if (mode != NSLineBreakByTruncatingTail) {
+                for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
+                    if (used + adv(*it) > room + 1e-9) break;
+                    used += adv(*it);
+                    tail.insert(tail.begin(), *it);
+                }
+            }
+            for (size_t i : head) line.text.append(text.substr(glyphs[i].begin, glyphs[i].end - glyphs[i].begin));
+            line.text += ellipsis;
+            for (size_t i : tail) line.text.append(text.substr(glyphs[i].begin, glyphs[i].end - glyphs[i].begin));
+            line.width = used + ellipsisWidth;
+        } else {
+            for (size_t i = b; i < e; ++i) line.width += adv(i);
+            if (e > b) line.text = std::string(text.substr(glyphs[b].begin, glyphs[e - 1].end - glyphs[b].begin));
+        }
+        out.size.width = std::max(out.size.width, line.width);
+        out.lines.push_back(std::move(line));
+    }
+    out.size.height = metrics(font).lineHeight * static_cast<CGFloat>(out.lines.size());
+    return out;
+}
+
+} // namespace tarvel

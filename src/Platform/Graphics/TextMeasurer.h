@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Platform/Graphics/UIFont.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvel {
+
+struct FontMetrics {
+    CGFloat ascender = 0;   // positive
+    CGFloat descender = 0;  // negative
+    CGFloat lineHeight = 0; // ascender - descender, plus the font's line gap
+};
+
+// The outcome of laying a text out in lines: each line's text and exact width, and the exact size of the block.
+struct TextLayout {
+    struct Line {
+        std::string text; // as shown, "…" included when the line was shortened
+        CGFloat width = 0;
+    };
+    std::vector<Line> lines;
+    CGSize size;             // widest line, lines x line height (exact)
+    bool truncated = false;  // text was left out (lines dropped, clipped or shortened)
+};
+
+// Measures text for layout. The client measures through TextMeasurer::current(), which is the pango measurer
+// unless a test installs another one (the fixed measurer below makes layouts computable by hand).
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+
+    virtual FontMetrics metrics(const UIFont& font) = 0;
+    // Exact advance of one code point.
+    virtual CGFloat advance(const UIFont& font, char32_t codePoint) = 0;
+    // Exact width of the text on one line; line breaks count as glyphs.
+    virtual CGFloat lineWidth(const UIFont& font, std::string_view text) = 0;
+    // The text in lines of at most `width` (no limit when width <= 0) by the mode; at most maxLines lines
+    // (0: no limit); with truncation modes, the last line kept is shortened with "…" when text is left out.
+    virtual TextLayout layout(const UIFont& font, std::string_view text, CGFloat width, NSLineBreakMode mode,
+                              int maxLines) = 0;
+
+    static TextMeasurer& current();
+    // Installs a measurer for the whole process; nil restores the pango measurer.
+    static void setCurrent(std::shared_ptr<TextMeasurer> measurer);
+};
+
+// The real measurer: pango with the one font family, kerning and ligatures off, no hinting, so that results are
+// the same in a window and headless, at any scale, and a line measures the sum of its characters. Thread-safe.
+class PangoTextMeasurer : public TextMeasurer {
+public:
+    PangoTextMeasurer();
+    ~PangoTextMeasurer() override;
+    PangoTextMeasurer(const PangoTextMeasurer&) = delete;
+    PangoTextMeasurer& operator=(const PangoTextMeasurer&) = delete;
+
+    FontMetrics metrics(const UIFont& font) override;
+    CGFloat advance(const UIFont& font, char32_t codePoint) override;
+    CGFloat lineWidth(const UIFont& font, std::string_view text) override;
+    TextLayout layout(const UIFont& font, std::string_view text, CGFloat width, NSLineBreakMode mode,
+                      int maxLines) override;
+
+    static std::shared_ptr<PangoTextMeasurer> shared();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A measurer for logic tests: every character advances a fixed share of the point size (`narrow` for ASCII and
+// other narrow characters, `wide` for CJK, full-width forms and emoji); the ascender is 0.8 of the size, the
+// descender -0.2, the line height 1.2. Lines break at spaces (word wrap) or anywhere (char wrap).
+class FixedTextMeasurer : public TextMeasurer {
+public:
+    explicit FixedTextMeasurer(CGFloat narrow = 0.5, CGFloat wide = 1.0) : narrow_(narrow), wide_(wide) {}
+
+    FontMetrics metrics(const UIFont& font) override;
+    CGFloat advance(const UIFont& font, char32_t codePoint) override;
+    CGFloat lineWidth(const UIFont& font, std::string_view text) override;
+    TextLayout layout(const UIFont& font, std::string_view text, CGFloat width, NSLineBreakMode mode,
+                      int maxLines) override;
+
+private:
+    CGFloat narrow_, wide_;
+};
+
+// Installs a measurer for the life of a scope (tests), restoring the one before.
+class ScopedTextMeasurer {
+public:
+    explicit ScopedTextMeasurer(std::shared_ptr<TextMeasurer> measurer);
+    ~ScopedTextMeasurer();
+    ScopedTextMeasurer(const ScopedTextMeasurer&) = delete;
+    ScopedTextMeasurer& operator=(const ScopedTextMeasurer&) = delete;
+
+private:
+    std::shared_ptr<TextMeasurer> previous_;
+};
+
+// Whether a code point takes a full (CJK-wide) advance in the fixed measurer.
+bool isWideCharacter(char32_t codePoint);
+
+} // namespace tarvel

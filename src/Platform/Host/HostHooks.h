@@ -1,0 +1,68 @@
+#pragma once
+
+// What the hosts and the view layer hand each other. Header-only on purpose: the view and controller code that
+// fills these hooks (text fields, the application object) sits below the hosts in the link order, so the state
+// lives in inline functions every library shares, not in tarvel_host.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class UIView;
+
+namespace tarvel::host {
+
+enum class Key { Return, Backspace, Delete, Tab, Escape, Left, Right, Up, Down };
+
+// Typing from the hosts (SDL text input with its IME, scripted `type` and `key`), for whatever holds the
+// keyboard focus. The text input layer sets these; each answers whether the input was taken.
+struct TextInputHooks {
+    std::function<bool(const std::string& utf8)> insertText;
+    std::function<bool(Key key)> pressKey;
+};
+inline TextInputHooks& textInputHooks() {
+    static TextInputHooks hooks;
+    return hooks;
+}
+
+// The 20-point status bar the hosts draw over the top of the screen. The application object sets it (shown or
+// hidden, style); the hosts draw it and redraw when `version` changes.
+enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque };
+struct StatusBarState {
+    bool hidden = false;
+    StatusBarStyle style = StatusBarStyle::Default;
+    uint64_t version = 0;
+};
+inline StatusBarState& statusBar() {
+    static StatusBarState state;
+    return state;
+}
+inline void setStatusBarHidden(bool hidden) {
+    if (statusBar().hidden == hidden) return;
+    statusBar().hidden = hidden;
+    ++statusBar().version;
+}
+inline void setStatusBarStyle(StatusBarStyle style) {
+    if (statusBar().style == style) return;
+    statusBar().style = style;
+    ++statusBar().version;
+}
+inline constexpr double kStatusBarHeight = 20;
+
+// What a tree dump and the UI driver read off a view: its text (a label's text, a button's title, a field's
+// contents) and the name of the picture it shows. Views of the layers above (text fields, web views) add a
+// describer that fills what it knows about its own classes and answers true when it did.
+struct ViewFacts {
+    std::string text;
+    std::string image;
+    bool hasText = false;
+};
+using ViewDescriber = std::function<bool(const UIView& view, ViewFacts& facts)>;
+inline std::vector<ViewDescriber>& viewDescribers() {
+    static std::vector<ViewDescriber> describers;
+    return describers;
+}
+inline void addViewDescriber(ViewDescriber describer) { viewDescribers().push_back(std::move(describer)); }
+
+} // namespace tarvel::host

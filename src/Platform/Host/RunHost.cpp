@@ -1,0 +1,78 @@
+#include "Platform/Foundation/Log.h"
+#include "Platform/Host/HeadlessHost.h"
+#include "Platform/Host/WindowHost.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace tarvel::host {
+
+bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    options.scale = WindowHost::scaleFromEnvironment(options.scale);
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            options.headless = true;
+        } else if (a == "--script") {
+            if (!value(v)) return fail("--script needs a file");
+            options.script = v;
+            options.headless = true;
+        } else if (a == "--out") {
+            if (!value(v)) return fail("--out needs a folder");
+            options.outDir = v;
+        } else if (a == "--scale") {
+            if (!value(v)) return fail("--scale needs a number");
+            char* end = nullptr;
+            double s = std::strtod(v.c_str(), &end);
+            if (*end != '\0' || !(s >= 1 && s <= 4)) return fail("--scale needs a number from 1 to 4, not " + v);
+            options.scale = s;
+        } else {
+            options.rest.push_back(a);
+        }
+    }
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) options.headless = true;
+    return true;
+}
+
+int runHost(const HostOptions& options, const std::function<void()>& launch) {
+    if (!options.headless) {
+        WindowHost host(options.scale);
+        std::string why;
+        if (host.open("Tarvel", &why)) {
+            if (launch) launch();
+            host.run();
+            return 0;
+        }
+        tarvel::log::warning("Host: falling back to the headless host (" + why + ")");
+    }
+    HeadlessHost host(HeadlessHost::Options{options.scale, true});
+    if (launch) launch();
+    host.idle();
+    if (!options.script.empty()) {
+        std::string why;
+        if (!host.runScriptFile(options.script, options.outDir, &why)) {
+            tarvel::log::error("Host: " + why);
+            return 1;
+        }
+        return 0;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.outDir, ec);
+    bool ok = host.screenshot(options.outDir / "final.png") && host.writeDump(options.outDir / "final.txt");
+    return ok ? 0 : 1;
+}
+
+} // namespace tarvel::host

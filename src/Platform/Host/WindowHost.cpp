@@ -1,0 +1,232 @@
+#include "Platform/Host/WindowHost.h"
+
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/UIView.h"
+
+#include <SDL2/SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace tarvel::host {
+
+namespace {
+constexpr int kMouseFinger = 0;
+constexpr int kWheelFinger = 1;
+constexpr CGFloat kWheelPoints = 40; // one notch of the wheel
+constexpr int kWheelMoves = 6;
+constexpr double kWheelMoveInterval = 1.0 / 60;
+} // namespace
+
+CGFloat WindowHost::scaleFromEnvironment(CGFloat fallback) {
+    const char* s = std::getenv("TARVEL_SCALE");
+    if (!s || !*s) return fallback;
+    char* end = nullptr;
+    double v = std::strtod(s, &end);
+    if (*end != '\0' || !(v >= 1 && v <= 4)) {
+        tarvel::log::warning(std::string("Host: TARVEL_SCALE must be a number from 1 to 4, not \"") + s + "\"");
+        return fallback;
+    }
+    return v;
+}
+
+WindowHost::WindowHost(CGFloat scale) : Host(scale) { tarvel::RunLoop::main().adoptCurrentThread(); }
+
+WindowHost::~WindowHost() { close(); }
+
+bool WindowHost::open(const std::string& title, std::string* error) {
+    if (window_) return true;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        tarvel::log::warning("Host: " + why);
+        close();
+        return false;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(std::string("no window: ") + SDL_GetError());
+    sdlStarted_ = true;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth(),
+                               pixelHeight(), SDL_WINDOW_SHOWN);
+    if (!window_) return fail(std::string("no window: ") + SDL_GetError());
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) return fail(std::string("no renderer: ") + SDL_GetError());
+    // Cairo's ARGB32 is a native-endian 32-bit word, which is SDL's ARGB8888.
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth(), pixelHeight());
+    if (!texture_) return fail(std::string("no texture: ") + SDL_GetError());
+    SDL_StartTextInput();
+    quit_ = false;
+    return true;
+}
+
+void WindowHost::close() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+    }
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdlStarted_ = false;
+}
+
+CGPoint WindowHost::toPoints(int x, int y) const {
+    // Window pixels to points; the window may be shown at another size than asked for.
+    int w = pixelWidth(), h = pixelHeight();
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return CGPoint{x * kScreenWidth / std::max(w, 1), y * kScreenHeight / std::max(h, 1)};
+}
+
+void WindowHost::wheel(CGFloat dy, CGFloat dx, CGPoint at) {
+    // The wheel drags the content the way a finger would: turning it away from you shows what is above.
+    CGPoint step{dx * kWheelPoints / kWheelMoves, dy * kWheelPoints / kWheelMoves};
+    if (wheelDown_) {
+        // Another notch while one is moving: go on further in the same gesture.
+        wheelStep_ = CGPoint{wheelStep_.x + step.x, wheelStep_.y + step.y};
+        wheelSteps_ = kWheelMoves;
+        return;
+    }
+    wheelAt_ = at;
+    wheelStep_ = step;
+    wheelSteps_ = kWheelMoves;
+    wheelDown_ = true;
+    touchDown(kWheelFinger, wheelAt_);
+    std::weak_ptr<int> alive = alive_;
+    auto move = std::make_shared<std::function<void()>>();
+    *move = [this, alive, move] {
+        if (alive.expired() || !wheelDown_) return;
+        if (wheelSteps_-- > 0) {
+            wheelAt_ = CGPoint{wheelAt_.x + wheelStep_.x, wheelAt_.y + wheelStep_.y};
+            touchMove(kWheelFinger, wheelAt_);
+            tarvel::RunLoop::main().performAfter(kWheelMoveInterval, *move);
+        } else {
+            wheelDown_ = false;
+            touchUp(kWheelFinger, wheelAt_);
+            *move = nullptr; // breaks the cycle of the closure holding itself
+        }
+    };
+    tarvel::RunLoop::main().performAfter(kWheelMoveInterval, *move);
+}
+
+void WindowHost::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
+            mouseDown_ = false;
+            touchCancel(kMouseFinger);
+        }
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) UIView::noteChange();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown_ = true;
+            touchDown(kMouseFinger, toPoints(e.button.x, e.button.y));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID) touchMove(kMouseFinger, toPoints(e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+            mouseDown_ = false;
+            touchUp(kMouseFinger, toPoints(e.button.x, e.button.y));
+        }
+        break;
+    case SDL_MOUSEWHEEL: {
+        CGFloat dy = static_cast<CGFloat>(e.wheel.y), dx = static_cast<CGFloat>(e.wheel.x);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            dy = -dy;
+            dx = -dx;
+        }
+        // The event says where the mouse was when the wheel turned.
+        if (dy != 0 || dx != 0) wheel(dy, -dx, toPoints(e.wheel.mouseX, e.wheel.mouseY));
+        break;
+    }
+    case SDL_TEXTINPUT:
+        insertText(e.text.text);
+        break;
+    case SDL_KEYDOWN:
+        switch (e.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            pressKey(Key::Return);
+            break;
+        case SDLK_BACKSPACE:
+            pressKey(Key::Backspace);
+            break;
+        case SDLK_DELETE:
+            pressKey(Key::Delete);
+            break;
+        case SDLK_TAB:
+            pressKey(Key::Tab);
+            break;
+        case SDLK_ESCAPE:
+            pressKey(Key::Escape);
+            break;
+        case SDLK_LEFT:
+            pressKey(Key::Left);
+            break;
+        case SDLK_RIGHT:
+            pressKey(Key::Right);
+            break;
+        case SDLK_UP:
+            pressKey(Key::Up);
+            break;
+        case SDLK_DOWN:
+            pressKey(Key::Down);
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool WindowHost::presentIfNeeded() {
+    if (!window_ || !needsFrame()) return false;
+    cairo_surface_t* s = renderFrame();
+    SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+bool WindowHost::pump(double maxWait) {
+    if (!window_) return false;
+    auto& loop = tarvel::RunLoop::main();
+    // Sleep no longer than the next timer, and only briefly while work from other threads may be on its way
+    // (their posts cannot wake SDL's wait) or an animation wants frames.
+    double wait = std::max(0.0, maxWait);
+    double next = loop.nextTimerDelay();
+    if (next >= 0) wait = std::min(wait, next);
+    if (loop.hasPendingPosts()) wait = 0;
+    if (loop.isBusy() || tarvel::ui::Animatable::anyAnimating()) wait = std::min(wait, 1.0 / 60);
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000)))) {
+        handleEvent(e);
+        while (SDL_PollEvent(&e)) handleEvent(e);
+    }
+    loop.runUntilIdle();
+    presentIfNeeded();
+    return !quit_;
+}
+
+void WindowHost::run() {
+    while (window_ && pump(0.25)) {
+    }
+}
+
+} // namespace tarvel::host

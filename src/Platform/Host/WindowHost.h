@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Platform/Host/Host.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace tarvel::host {
+
+// The screen in a desktop window (SDL2): 320 x 480 points at the scale factor (TARVEL_SCALE, else 2). The
+// mouse is one finger (down, motion while pressed, up), the wheel a short drag, and the keyboard and SDL's text
+// input (IME included) go to the focused text input. Between events the main run loop runs; frames are drawn
+// only when something on screen changed.
+class WindowHost : public Host {
+public:
+    explicit WindowHost(CGFloat scale = 2);
+    ~WindowHost() override;
+
+    // Opens the window; false with the reason in *error (no display, no video driver).
+    bool open(const std::string& title = "Tarvel", std::string* error = nullptr);
+    bool isOpen() const { return window_ != nullptr; }
+    SDL_Window* sdlWindow() const { return window_; }
+    void close();
+
+    // Handles the events that arrive within `maxWait` seconds (real time), runs the loop, and draws a frame
+    // when one is needed. Answers false once the window was asked to close.
+    bool pump(double maxWait);
+    // Draws and shows a frame now when one is needed; answers whether it drew.
+    bool presentIfNeeded();
+    // Runs until the window closes or RunLoop::main().stop() is called.
+    void run();
+
+    // Feeds one SDL event as the event loop would (tests push synthetic events through SDL's queue instead).
+    void handleEvent(const SDL_Event& event);
+
+    // The scale TARVEL_SCALE asks for (a number from 1 to 4), else `fallback`.
+    static CGFloat scaleFromEnvironment(CGFloat fallback = 2);
+
+private:
+    void wheel(CGFloat dy, CGFloat dx, CGPoint at);
+    CGPoint toPoints(int x, int y) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool mouseDown_ = false;
+    bool quit_ = false;
+    bool sdlStarted_ = false;
+    // A wheel turn in progress: a finger of its own, moved on the loop's timers.
+    int wheelSteps_ = 0;
+    CGPoint wheelAt_{};
+    CGPoint wheelStep_{};
+    bool wheelDown_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+} // namespace tarvel::host

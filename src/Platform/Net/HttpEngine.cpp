@@ -1,0 +1,478 @@
+#include "Platform/Net/HttpEngine.h"
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TextUtil.h"
+#include "Platform/Net/HttpCoding.h"
+#include "Platform/Net/HttpQueue.h"
+#include "Platform/Net/HttpRequest.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <curl/curl.h>
+#include <deque>
+#include <fcntl.h>
+#include <map>
+#include <stdlib.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tarvel::net {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// What the worker learnt about one transfer, handed to the main thread.
+struct Outcome {
+    bool ok = false;
+    long status = 0;
+    std::string body;
+    Headers headers;
+    std::string error;
+    fs::path tempFile; // a complete download, still under its temporary name
+};
+
+void discard(const Outcome& outcome) {
+    if (outcome.tempFile.empty()) return;
+    std::error_code ec;
+    fs::remove(outcome.tempFile, ec);
+}
+
+// Everything the worker needs, copied from the request on the main thread: the worker never touches a request.
+struct Transfer {
+    uint64_t id = 0;
+    std::string url;
+    std::vector<std::string> headerLines;
+    bool post = false;
+    std::string body;
+    double timeout = 0;
+    FILE* file = nullptr; // a download, written under tempPath
+    fs::path tempPath;
+    size_t maxDownload = 0;
+
+    CURL* easy = nullptr;
+    curl_slist* slist = nullptr;
+    char errbuf[CURL_ERROR_SIZE] = {};
+    size_t written = 0;
+    bool tooLarge = false;
+    int writeErrno = 0;
+    long status = 0;
+    std::string received;
+    Headers headers;
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (slist) curl_slist_free_all(slist);
+        if (file) std::fclose(file);
+        if (!tempPath.empty()) {
+            std::error_code ec;
+            fs::remove(tempPath, ec);
+        }
+    }
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (!t->file) {
+        t->received.append(data, n);
+        return n;
+    }
+    if (t->maxDownload > 0 && t->written + n > t->maxDownload) {
+        t->tooLarge = true;
+        return 0; // aborts the transfer
+    }
+    if (std::fwrite(data, 1, n, t->file) != n) {
+        t->writeErrno = errno ? errno : EIO;
+        return 0;
+    }
+    t->written += n;
+    return n;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (text::startsWith(line, "HTTP/")) {
+        // A new response (after a redirect or an interim 100): only the last one's headers are the reply's.
+        t->headers.clear();
+        return n;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return n;
+    t->headers.emplace_back(text::trim(line.substr(0, colon)), text::trim(line.substr(colon + 1)));
+    return n;
+}
+
+// Only http and https are fetched; anything else fails before a socket is opened.
+std::string checkUrl(const std::string& url) {
+    if (url.empty()) return "The request has no URL";
+    CURLU* u = curl_url();
+    if (!u) return "Out of memory";
+    std::string error;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        error = "The URL is malformed";
+    } else {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
+        curl_url_get(u, CURLUPART_HOST, &host, 0);
+        std::string s = scheme ? scheme : "";
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (s != "http" && s != "https")
+            error = "Unsupported URL scheme \"" + text::sanitizeUtf8(s) + "\": only http and https are fetched";
+        else if (!host || !*host)
+            error = "The URL has no host";
+        curl_free(scheme);
+        curl_free(host);
+    }
+    curl_url_cleanup(u);
+    return error;
+}
+
+// Copies what the transfer needs out of the request; answers an error text when it cannot be sent.
+std::string prepare(const HttpRequest& request, Transfer& t) {
+    if (std::string error = checkUrl(request.url()); !error.empty()) return error;
+    t.url = request.url();
+    t.timeout = request.timeout();
+    for (const auto& [name, value] : request.requestHeaders())
+        t.headerLines.push_back(value.empty() ? name + ";" : name + ": " + value); // "Name;" sends it empty
+    if (request.isPost()) {
+        EncodedForm form = encodeForm(request.postParts(), request.postEncoding());
+        if (!form.error.empty()) return form.error;
+        t.post = true;
+        t.body = std::move(form.body);
+        t.headerLines.push_back("Content-Type: " + form.contentType);
+        t.headerLines.emplace_back("Expect:"); // no 100-continue round trip before the body
+    }
+    if (!request.downloadDestinationPath().empty()) {
+        // A random name beside the destination: the same folder, so the final rename is atomic, and never a file
+        // another transfer of the same destination is writing.
+        std::string pattern = request.downloadDestinationPath().string() + ".part-XXXXXX";
+        const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return "Cannot create the download file in \"" +
+                   request.downloadDestinationPath().parent_path().string() + "\": " + std::strerror(errno);
+        t.tempPath = pattern;
+        t.file = fdopen(fd, "wb");
+        if (!t.file) {
+            ::close(fd);
+            return std::string("Cannot open the download file: ") + std::strerror(errno);
+        }
+        t.maxDownload = request.maxDownloadSize();
+    }
+    return {};
+}
+
+std::string describeFailure(const Transfer& t, CURLcode code) {
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return "The download is larger than the limit of " + std::to_string(t.maxDownload) + " bytes";
+    if (t.writeErrno) return std::string("Cannot write the download file: ") + std::strerror(t.writeErrno);
+    std::string detail = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
+    if (code == CURLE_OPERATION_TIMEDOUT) return "The request timed out (" + detail + ")";
+    return detail;
+}
+
+} // namespace
+
+struct HttpEngine::Impl {
+    // Main thread only.
+    std::map<uint64_t, std::shared_ptr<HttpRequest>> active;
+    std::deque<std::pair<uint64_t, std::shared_ptr<Outcome>>> held;
+    bool paused = false;
+    int probeToken = 0;
+    uint64_t nextId = 1;
+
+    // Shared with the worker, under mutex.
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Transfer>> toAdd;
+    std::vector<uint64_t> toCancel;
+    bool stopping = false;
+    bool stopped = false;
+
+    CURLM* multi = nullptr;
+    std::thread worker;
+    // Worker only.
+    std::map<uint64_t, std::unique_ptr<Transfer>> running;
+
+    Impl() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi = curl_multi_init();
+        worker = std::thread([this] { work(); });
+    }
+
+    void shutdown() {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
+        if (worker.joinable()) worker.join();
+        curl_multi_cleanup(multi);
+        multi = nullptr;
+        stopped = true;
+    }
+
+    void work() {
+        for (;;) {
+            std::vector<std::unique_ptr<Transfer>> adds;
+            std::vector<uint64_t> cancels;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                adds.swap(toAdd);
+                cancels.swap(toCancel);
+            }
+            for (auto& t : adds) begin(std::move(t));
+            for (uint64_t id : cancels) end(id);
+
+            int stillRunning = 0;
+            curl_multi_perform(multi, &stillRunning);
+            int left = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi, &left))
+                if (m->msg == CURLMSG_DONE) finish(m->easy_handle, m->data.result);
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        while (!running.empty()) end(running.begin()->first);
+        std::lock_guard lock(mutex);
+        toAdd.clear(); // their temporary files go with them
+    }
+
+    void begin(std::unique_ptr<Transfer> t) {
+        CURL* e = curl_easy_init();
+        if (!e) {
+            auto outcome = std::make_shared<Outcome>();
+            outcome->error = "Out of memory";
+            post(t->id, outcome);
+            return;
+        }
+        t->easy = e;
+        curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""); // every coding libcurl can inflate, gzip among them
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
+        if (t->timeout > 0) {
+            // No progress for that long fails the transfer; a slow but moving one may take as long as it needs.
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(t->timeout * 1000)));
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(t->timeout))));
+        }
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        if (t->file && t->maxDownload > 0)
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxDownload));
+        if (t->post) {
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data());
+        }
+        for (const auto& line : t->headerLines) {
+            curl_slist* next = curl_slist_append(t->slist, line.c_str());
+            if (next) t->slist = next;
+        }
+        if (t->slist) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->slist);
+        if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+            auto outcome = std::make_shared<Outcome>();
+            outcome->error = "The transfer could not be started";
+            post(t->id, outcome);
+            return;
+        }
+        const uint64_t id = t->id;
+        running[id] = std::move(t);
+    }
+
+    // Drops a transfer without an answer (cancelled, or the engine stops).
+    void end(uint64_t id) {
+        auto it = running.find(id);
+        if (it == running.end()) return;
+        curl_multi_remove_handle(multi, it->second->easy);
+        running.erase(it);
+    }
+
+    void finish(CURL* e, CURLcode code) {
+        char* priv = nullptr;
+        curl_easy_getinfo(e, CURLINFO_PRIVATE, &priv);
+        auto* t = reinterpret_cast<Transfer*>(priv);
+        auto outcome = std::make_shared<Outcome>();
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &outcome->status);
+        if (t->file) {
+            const bool flushed = std::fflush(t->file) == 0;
+            if (!flushed && !t->writeErrno) t->writeErrno = errno ? errno : EIO;
+            const bool closed = std::fclose(t->file) == 0;
+            if (!closed && !t->writeErrno) t->writeErrno = errno ? errno : EIO;
+            t->file = nullptr;
+        }
+        outcome->ok = code == CURLE_OK && !t->writeErrno && !t->tooLarge;
+        if (!outcome->ok) outcome->error = describeFailure(*t, code);
+        if (outcome->ok && !t->tempPath.empty()) outcome->tempFile = std::exchange(t->tempPath, {});
+        outcome->body = std::move(t->received);
+        outcome->headers = std::move(t->headers);
+        const uint64_t id = t->id;
+        end(id);
+        post(id, outcome);
+    }
+
+    static void post(uint64_t id, std::shared_ptr<Outcome> outcome) {
+        RunLoop::main().post([id, outcome] { HttpEngine::impl().arrive(id, outcome); });
+    }
+
+    void arrive(uint64_t id, const std::shared_ptr<Outcome>& outcome) {
+        if (paused) {
+            held.emplace_back(id, outcome);
+            return;
+        }
+        deliver(id, *outcome);
+    }
+
+    void deliver(uint64_t id, Outcome& outcome) {
+        auto it = active.find(id);
+        if (it == active.end()) { // cancelled after the reply arrived: nobody hears of it
+            discard(outcome);
+            return;
+        }
+        const std::shared_ptr<HttpRequest> request = it->second; // alive across its own callback
+        active.erase(it);
+        if (request->isCancelled()) {
+            discard(outcome);
+            return;
+        }
+        if (outcome.ok && !outcome.tempFile.empty()) {
+            std::error_code ec;
+            fs::rename(outcome.tempFile, request->downloadPath_, ec);
+            if (ec) {
+                outcome.ok = false;
+                outcome.error = "Cannot move the download into place: " + ec.message();
+                discard(outcome);
+            }
+        }
+        request->finished_ = outcome.ok;
+        request->status_ = outcome.status;
+        request->body_ = std::move(outcome.body);
+        request->responseHeaders_ = std::move(outcome.headers);
+        request->error_ = std::move(outcome.error);
+        request->state_ = HttpRequest::State::Done;
+
+        HttpRequest::Callback callback;
+        {
+            std::lock_guard lock(request->callbackMutex_);
+            callback = request->finished_ ? std::move(request->onFinished_) : std::move(request->onFailed_);
+            request->onFinished_ = nullptr;
+            request->onFailed_ = nullptr;
+        }
+        if (auto queue = request->queue_.lock()) {
+            request->queue_.reset();
+            queue->transferEnded(request.get());
+        }
+        if (callback) callback(*request);
+    }
+
+    void watchActivity() {
+        // Registered again whenever the engine gets busy: RunLoop::reset() between tests drops every probe.
+        auto& loop = RunLoop::main();
+        if (probeToken) loop.removeActivityProbe(probeToken);
+        probeToken = loop.addActivityProbe([this] { return !active.empty(); });
+    }
+};
+
+HttpEngine::Impl& HttpEngine::impl() {
+    // Never destroyed (completions and queues in static objects may still reach it at exit); only the worker is
+    // stopped and joined then.
+    static Impl* engine = new Impl();
+    static struct Joiner {
+        ~Joiner() { engine->shutdown(); }
+    } joiner;
+    return *engine;
+}
+
+void HttpEngine::start(const std::shared_ptr<HttpRequest>& request) {
+    Impl& d = impl();
+    const uint64_t id = d.nextId++;
+    request->transferId_ = id;
+    if (d.active.empty()) d.watchActivity();
+    d.active[id] = request;
+
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    std::string error = prepare(*request, *t);
+    bool queued = false;
+    if (error.empty()) {
+        std::lock_guard lock(d.mutex);
+        if (!d.stopping) {
+            d.toAdd.push_back(std::move(t));
+            queued = true;
+        } else {
+            error = "The network is shutting down";
+        }
+    }
+    if (queued) {
+        curl_multi_wakeup(d.multi);
+        return;
+    }
+    auto outcome = std::make_shared<Outcome>();
+    outcome->error = std::move(error);
+    Impl::post(id, outcome); // a failure comes on the main loop like any other answer, never from inside the call
+}
+
+void HttpEngine::cancel(HttpRequest& request) {
+    Impl& d = impl();
+    const uint64_t id = request.transferId_;
+    if (d.active.erase(id) == 0) return;
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.stopping) return;
+        d.toCancel.push_back(id);
+    }
+    curl_multi_wakeup(d.multi);
+}
+
+void HttpEngine::setDeliveryPaused(bool paused) {
+    Impl& d = impl();
+    d.paused = paused;
+    if (paused) return;
+    auto held = std::move(d.held);
+    d.held.clear();
+    for (auto& [id, outcome] : held)
+        RunLoop::main().post([id, outcome] { HttpEngine::impl().arrive(id, outcome); });
+}
+
+bool HttpEngine::isDeliveryPaused() { return impl().paused; }
+
+size_t HttpEngine::inFlightCount() { return impl().active.size(); }
+
+size_t HttpEngine::heldCount() { return impl().held.size(); }
+
+void HttpEngine::resetForTests() {
+    Impl& d = impl();
+    // Whole queues first, so that cancelling one request does not start the next one waiting behind it.
+    for (int guard = 0; guard < 1000 && !d.active.empty(); ++guard) {
+        auto request = d.active.begin()->second;
+        if (auto queue = request->queue_.lock())
+            queue->cancelAllOperations();
+        else
+            request->clearDelegatesAndCancel();
+        d.active.erase(request->transferId_);
+    }
+    for (auto& [id, outcome] : d.held) discard(*outcome);
+    d.held.clear();
+    d.paused = false;
+}
+
+} // namespace tarvel::net

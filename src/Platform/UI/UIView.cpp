@@ -1,0 +1,674 @@
+#include "Platform/UI/UIView.h"
+
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Graphics/CGContext.h"
+#include "Platform/UI/CALayer.h"
+#include "Platform/UI/UIGestureRecognizer.h"
+#include "Platform/UI/UIWindow.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+
+namespace {
+
+uint64_t gChangeCount = 1;
+
+CGAffineTransform translation(CGFloat x, CGFloat y) { return CGAffineTransformMakeTranslation(x, y); }
+
+CGAffineTransform invert(const CGAffineTransform& t) {
+    const CGFloat det = t.a * t.d - t.b * t.c;
+    if (det == 0) return CGAffineTransformIdentity;
+    CGAffineTransform r;
+    r.a = t.d / det;
+    r.b = -t.b / det;
+    r.c = -t.c / det;
+    r.d = t.a / det;
+    r.tx = -(t.tx * r.a + t.ty * r.c);
+    r.ty = -(t.tx * r.b + t.ty * r.d);
+    return r;
+}
+
+CGRect applyToRect(const CGRect& r, const CGAffineTransform& t) {
+    const CGPoint pts[4] = {CGPointApplyAffineTransform({r.minX(), r.minY()}, t),
+                            CGPointApplyAffineTransform({r.maxX(), r.minY()}, t),
+                            CGPointApplyAffineTransform({r.minX(), r.maxY()}, t),
+                            CGPointApplyAffineTransform({r.maxX(), r.maxY()}, t)};
+    CGFloat x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
+    for (const auto& p : pts) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return CGRectMake(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Bounds coordinates of a view to its superview's coordinates.
+CGAffineTransform toSuperview(CGPoint center, const CGRect& bounds, const CGAffineTransform& transform) {
+    CGAffineTransform m = translation(-(bounds.origin.x + bounds.size.width / 2),
+                                      -(bounds.origin.y + bounds.size.height / 2));
+    m = CGAffineTransformConcat(m, transform);
+    return CGAffineTransformConcat(m, translation(center.x, center.y));
+}
+
+void roundedRectPath(cairo_t* cr, const CGRect& r, CGFloat radius) {
+    radius = std::min({radius, r.width() / 2, r.height() / 2});
+    if (radius <= 0) {
+        cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+        return;
+    }
+    const double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+tarvel::ui::RGBA rgba(const UIColorPtr& c) {
+    if (!c) return {0, 0, 0, 0};
+    return {c->red(), c->green(), c->blue(), c->alpha()};
+}
+
+// One axis of the autoresizing rule: the change in the superview's size is shared by the flexible parts in
+// proportion to their current sizes (equally when they are all zero).
+void resizeAxis(CGFloat delta, CGFloat superSize, bool flexLead, bool flexSize, bool flexTrail, CGFloat& origin,
+                CGFloat& size) {
+    if (delta == 0 || !(flexLead || flexSize || flexTrail)) return;
+    const CGFloat lead = origin, trail = superSize - origin - size;
+    CGFloat total = (flexLead ? std::max<CGFloat>(lead, 0) : 0) + (flexSize ? std::max<CGFloat>(size, 0) : 0) +
+                    (flexTrail ? std::max<CGFloat>(trail, 0) : 0);
+    const int parts = int(flexLead) + int(flexSize) + int(flexTrail);
+    auto share = [&](bool flex, CGFloat value) -> CGFloat {
+        if (!flex) return 0;
+        if (total <= 0) return delta / parts;
+        return delta * std::max<CGFloat>(value, 0) / total;
+    };
+    const CGFloat dLead = share(flexLead, lead), dSize = share(flexSize, size);
+    origin += dLead;
+    size = std::max<CGFloat>(0, size + dSize);
+}
+
+} // namespace
+
+uint64_t UIView::changeCount() { return gChangeCount; }
+void UIView::noteChange() { ++gChangeCount; }
+
+UIView::UIView() : UIView(CGRectZero) {}
+
+UIView::UIView(const CGRect& frame) : layer_(std::make_shared<CALayer>()) {
+    layer_->view_ = this;
+    center_ = {frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+    bounds_ = {{0, 0}, frame.size};
+}
+
+UIView::~UIView() {
+    if (layer_) layer_->view_ = nullptr;
+    for (auto& sub : subviews_)
+        if (sub) sub->superview_ = nullptr;
+    noteChange();
+}
+
+// ---------------------------------------------------------------- geometry
+
+CGRect UIView::frame() const {
+    if (transform_.isIdentity())
+        return CGRectMake(center_.x - bounds_.size.width / 2, center_.y - bounds_.size.height / 2,
+                          bounds_.size.width, bounds_.size.height);
+    CGRect local = CGRectMake(-bounds_.size.width / 2, -bounds_.size.height / 2, bounds_.size.width,
+                              bounds_.size.height);
+    return CGRectOffset(applyToRect(local, transform_), center_.x, center_.y);
+}
+
+CGRect UIView::presentedFrame() const {
+    const CGPoint c = presentedCenter();
+    const CGRect b = presentedBounds();
+    const CGAffineTransform t = presentedTransform();
+    CGRect local = CGRectMake(-b.size.width / 2, -b.size.height / 2, b.size.width, b.size.height);
+    return CGRectOffset(applyToRect(local, t), c.x, c.y);
+}
+
+void UIView::setFrame(const CGRect& frame) {
+    if (!std::isfinite(frame.origin.x) || !std::isfinite(frame.origin.y) || !std::isfinite(frame.size.width) ||
+        !std::isfinite(frame.size.height))
+        return;
+    CGSize size = frame.size;
+    if (!transform_.isIdentity()) {
+        // A scaled view keeps its unscaled bounds; a rotated one keeps its bounds size and only moves.
+        if (transform_.b == 0 && transform_.c == 0 && transform_.a != 0 && transform_.d != 0)
+            size = {frame.size.width / std::fabs(transform_.a), frame.size.height / std::fabs(transform_.d)};
+        else
+            size = bounds_.size;
+    }
+    setCenter({frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2});
+    setBounds({bounds_.origin, size});
+}
+
+void UIView::setBounds(const CGRect& bounds) {
+    if (bounds == bounds_) {
+        propertyWillChange(kBounds, bounds_, bounds);
+        return;
+    }
+    propertyWillChange(kBounds, bounds_, bounds);
+    const CGSize old = bounds_.size;
+    bounds_ = bounds;
+    noteChange();
+    if (old != bounds.size) {
+        needsLayout_ = true;
+        needsDisplay_ = true;
+        resizeSubviewsWithOldSize(old);
+    }
+}
+
+void UIView::setCenter(CGPoint center) {
+    if (!std::isfinite(center.x) || !std::isfinite(center.y)) return;
+    propertyWillChange(kCenter, center_, center);
+    center_ = center;
+    noteChange();
+}
+
+void UIView::setTransform(const CGAffineTransform& transform) {
+    propertyWillChange(kTransform, transform_, transform);
+    transform_ = transform;
+    noteChange();
+}
+
+CGPoint UIView::presentedCenter() const {
+    auto v = presented(kCenter);
+    return v ? std::get<CGPoint>(*v) : center_;
+}
+
+CGRect UIView::presentedBounds() const {
+    auto v = presented(kBounds);
+    return v ? std::get<CGRect>(*v) : bounds_;
+}
+
+CGAffineTransform UIView::presentedTransform() const {
+    auto v = presented(kTransform);
+    return v ? std::get<CGAffineTransform>(*v) : transform_;
+}
+
+CGFloat UIView::presentedAlpha() const {
+    auto v = presented(kAlpha);
+    return v ? std::get<double>(*v) : alpha_;
+}
+
+UIColorPtr UIView::presentedBackgroundColor() const {
+    auto v = presented(kBackground);
+    if (!v) return background_;
+    auto c = std::get<tarvel::ui::RGBA>(*v);
+    return UIColor::colorWithRed(c.r, c.g, c.b, c.a);
+}
+
+// ---------------------------------------------------------------- appearance
+
+void UIView::setAlpha(CGFloat alpha) {
+    if (!std::isfinite(alpha)) return;
+    alpha = std::clamp<CGFloat>(alpha, 0, 1);
+    propertyWillChange(kAlpha, double(alpha_), double(alpha));
+    alpha_ = alpha;
+    noteChange();
+}
+
+void UIView::setHidden(bool hidden) {
+    if (hidden_ == hidden) return;
+    hidden_ = hidden;
+    noteChange();
+}
+
+void UIView::setBackgroundColor(const UIColorPtr& color) {
+    // Colours animate from and to clear when one side is nil.
+    propertyWillChange(kBackground, rgba(background_), rgba(color));
+    background_ = color;
+    noteChange();
+}
+
+void UIView::setContentMode(UIViewContentMode mode) {
+    contentMode_ = mode;
+    noteChange();
+}
+
+std::shared_ptr<UIView> UIView::viewWithTag(int tag) {
+    if (tag_ == tag) return std::static_pointer_cast<UIView>(weak_from_this().lock());
+    for (auto& sub : subviews_)
+        if (auto found = sub->viewWithTag(tag)) return found;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- tree
+
+std::shared_ptr<UIView> UIView::superview() const {
+    if (!superview_) return nullptr;
+    return std::static_pointer_cast<UIView>(superview_->weak_from_this().lock());
+}
+
+std::shared_ptr<UIWindow> UIView::window() const {
+    return superview_ ? superview_->window() : nullptr;
+}
+
+bool UIView::isDescendantOfView(const UIView* view) const {
+    for (const UIView* v = this; v; v = v->superview_)
+        if (v == view) return true;
+    return false;
+}
+
+void UIView::moveToWindow(UIWindow* oldWindow, UIWindow* newWindow) {
+    if (oldWindow == newWindow) return;
+    willMoveToWindow(newWindow);
+    auto subs = subviews_;
+    for (auto& s : subs) s->moveToWindow(oldWindow, newWindow);
+    if (newWindow == nullptr && isFirstResponder()) resignFirstResponder();
+    didMoveToWindow();
+}
+
+void UIView::detachFromSuperview(bool notify) {
+    UIView* sup = superview_;
+    if (!sup) return;
+    if (notify) sup->willRemoveSubview(this);
+    auto& list = sup->subviews_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == this; });
+    if (it != list.end()) list.erase(it);
+    superview_ = nullptr;
+}
+
+void UIView::insertAt(const std::shared_ptr<UIView>& view, size_t index) {
+    if (!view || view.get() == this) return;
+    if (isDescendantOfView(view.get())) {
+        tarvel::log::warning("UIView: a view cannot be added inside itself");
+        return;
+    }
+    auto keep = view; // the view must live through its move
+    if (view->superview_ == this) {
+        auto it = std::find(subviews_.begin(), subviews_.end(), view);
+        const size_t from = size_t(it - subviews_.begin());
+        subviews_.erase(it);
+        if (index > from) --index;
+        subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
+        noteChange();
+        return;
+    }
+    auto oldWindow = view->window();
+    auto newWindow = window();
+    view->willMoveToSuperview(this);
+    view->detachFromSuperview(true);
+    subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
+    view->superview_ = this;
+    noteChange();
+    view->moveToWindow(oldWindow.get(), newWindow.get());
+    view->didMoveToSuperview();
+    didAddSubview(view.get());
+}
+
+void UIView::addSubview(const std::shared_ptr<UIView>& view) { insertAt(view, subviews_.size()); }
+
+void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index) { insertAt(view, index); }
+
+void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+    if (it == subviews_.end()) return addSubview(view);
+    insertAt(view, size_t(it - subviews_.begin()) + 1);
+}
+
+void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+    if (it == subviews_.end()) return addSubview(view);
+    insertAt(view, size_t(it - subviews_.begin()));
+}
+
+void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it == subviews_.end()) return;
+    auto keep = *it;
+    subviews_.erase(it);
+    subviews_.push_back(keep);
+    noteChange();
+}
+
+void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it == subviews_.end()) return;
+    auto keep = *it;
+    subviews_.erase(it);
+    subviews_.insert(subviews_.begin(), keep);
+    noteChange();
+}
+
+void UIView::exchangeSubviewAtIndex(size_t index1, size_t index2) {
+    if (index1 >= subviews_.size() || index2 >= subviews_.size()) return;
+    std::swap(subviews_[index1], subviews_[index2]);
+    noteChange();
+}
+
+void UIView::removeFromSuperview() {
+    if (!superview_) return;
+    // The view may not be owned elsewhere: keep it alive through its own removal when it can be.
+    auto keep = weak_from_this().lock();
+    auto oldWindow = window();
+    willMoveToSuperview(nullptr);
+    detachFromSuperview(true);
+    noteChange();
+    moveToWindow(oldWindow.get(), nullptr);
+    didMoveToSuperview();
+}
+
+// ---------------------------------------------------------------- layout
+
+void UIView::resizeSubviewsWithOldSize(CGSize oldSize) {
+    if (!autoresizesSubviews_) return;
+    const CGFloat dw = bounds_.size.width - oldSize.width, dh = bounds_.size.height - oldSize.height;
+    auto subs = subviews_;
+    for (auto& s : subs) {
+        const unsigned m = s->autoresizingMask_;
+        if (m == UIViewAutoresizingNone) continue;
+        CGRect f = s->frame();
+        resizeAxis(dw, oldSize.width, m & UIViewAutoresizingFlexibleLeftMargin, m & UIViewAutoresizingFlexibleWidth,
+                   m & UIViewAutoresizingFlexibleRightMargin, f.origin.x, f.size.width);
+        resizeAxis(dh, oldSize.height, m & UIViewAutoresizingFlexibleTopMargin, m & UIViewAutoresizingFlexibleHeight,
+                   m & UIViewAutoresizingFlexibleBottomMargin, f.origin.y, f.size.height);
+        s->setFrame(f);
+    }
+}
+
+CGSize UIView::sizeThatFits(CGSize) const { return bounds_.size; }
+
+void UIView::sizeToFit() {
+    const CGRect f = frame();
+    const CGSize s = sizeThatFits(bounds_.size);
+    setFrame({f.origin, s});
+}
+
+void UIView::layoutIfNeeded() {
+    if (needsLayout_) {
+        needsLayout_ = false;
+        layoutSubviews();
+    }
+    auto subs = subviews_;
+    for (auto& s : subs) s->layoutIfNeeded();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void UIView::setNeedsDisplay() {
+    needsDisplay_ = true;
+    noteChange();
+}
+
+void UIView::setNeedsDisplayInRect(const CGRect&) { setNeedsDisplay(); }
+
+bool UIView::treeNeedsRender() const {
+    if (needsDisplay_ || needsLayout_) return true;
+    for (auto& s : subviews_)
+        if (s->treeNeedsRender()) return true;
+    return false;
+}
+
+void UIView::drawOwnContent(CGContext& ctx, const CGRect& bounds) {
+    cairo_t* cr = ctx.cairo();
+    const CGFloat radius = layer_->cornerRadius();
+    if (auto bg = presentedBackgroundColor(); bg && !bg->isClear()) {
+        cairo_save(cr);
+        roundedRectPath(cr, bounds, radius);
+        cairo_set_source_rgba(cr, bg->red(), bg->green(), bg->blue(), bg->alpha());
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    layer_->drawContents(ctx, bounds);
+    // drawRect always draws inside the bounds, whatever clipsToBounds says about the subviews.
+    ctx.saveGState();
+    ctx.clipToRect(bounds);
+    UIGraphicsPushContext(&ctx);
+    needsDisplay_ = false;
+    ++displayCount_;
+    drawRect(bounds);
+    UIGraphicsPopContext();
+    ctx.restoreGState();
+}
+
+void UIView::drawOverlay(CGContext& ctx, const CGRect& bounds) {
+    const CGFloat w = layer_->borderWidth();
+    auto color = layer_->borderColor();
+    if (w <= 0) return;
+    cairo_t* cr = ctx.cairo();
+    cairo_save(cr);
+    CGRect inner = CGRectInset(bounds, w / 2, w / 2);
+    roundedRectPath(cr, inner, std::max<CGFloat>(0, layer_->cornerRadius() - w / 2));
+    if (color)
+        cairo_set_source_rgba(cr, color->red(), color->green(), color->blue(), color->alpha());
+    else
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_set_line_width(cr, w);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void UIView::render(CGContext& ctx) {
+    layoutIfNeeded();
+    renderTree(ctx, 1);
+}
+
+void UIView::renderTree(CGContext& ctx, CGFloat) {
+    const CGFloat alpha = presentedAlpha();
+    if (hidden_ || alpha <= 0.0) {
+        return;
+    }
+    cairo_t* cr = ctx.cairo();
+    const CGRect b = presentedBounds();
+    ctx.saveGState();
+    const bool group = alpha < 1;
+    if (group) cairo_push_group(cr);
+    ctx.translateCTM(-b.origin.x, -b.origin.y);
+    if (clips_) {
+        cairo_new_path(cr);
+        roundedRectPath(cr, b, layer_->cornerRadius());
+        cairo_clip(cr);
+    }
+    drawOwnContent(ctx, b);
+    for (auto& sub : layer_->sublayers()) sub->renderInContext(ctx);
+    auto subs = subviews_;
+    for (auto& s : subs) {
+        if (s->hidden_) continue;
+        ctx.saveGState();
+        const CGRect sb = s->presentedBounds();
+        ctx.concatCTM(toSuperview(s->presentedCenter(), {{0, 0}, sb.size}, s->presentedTransform()));
+        s->renderTree(ctx, 1);
+        ctx.restoreGState();
+    }
+    drawOverlay(ctx, b);
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    ctx.restoreGState();
+}
+
+// ---------------------------------------------------------------- hit testing and coordinates
+
+bool UIView::pointInside(CGPoint point, UIEvent*) const { return bounds_.contains(point); }
+
+std::shared_ptr<UIView> UIView::hitTest(CGPoint point, UIEvent* event) {
+    if (hidden_ || !interaction_ || alpha_ < 0.01) return nullptr;
+    if (!pointInside(point, event)) return nullptr;
+    auto subs = subviews_;
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        auto& s = *it;
+        CGPoint local = CGPointApplyAffineTransform(point, invert(toSuperview(s->center_, s->bounds_, s->transform_)));
+        if (auto hit = s->hitTest(local, event)) return hit;
+    }
+    return std::static_pointer_cast<UIView>(weak_from_this().lock());
+}
+
+CGAffineTransform UIView::transformToRoot() const {
+    CGAffineTransform m = CGAffineTransformIdentity;
+    const UIView* v = this;
+    while (UIView* sup = v->superview_) {
+        m = CGAffineTransformConcat(m, toSuperview(v->center_, v->bounds_, v->transform_));
+        v = sup;
+    }
+    return m;
+}
+
+namespace {
+const UIView* rootOf(const UIView* v) {
+    while (UIView* sup = v->superviewPointer()) v = sup;
+    return v;
+}
+// The root's bounds coordinates to the screen (its frame).
+CGAffineTransform rootToScreen(const UIView* root) {
+    return toSuperview(root->center(), {{0, 0}, root->bounds().size}, root->transform());
+}
+} // namespace
+
+CGPoint UIView::convertPointToView(CGPoint point, const UIView* view) const {
+    CGPoint p = CGPointApplyAffineTransform(point, transformToRoot());
+    if (!view) return p;
+    const UIView* r1 = rootOf(this);
+    const UIView* r2 = rootOf(view);
+    if (r1 != r2) {
+        p = CGPointApplyAffineTransform(p, rootToScreen(r1));
+        p = CGPointApplyAffineTransform(p, invert(rootToScreen(r2)));
+    }
+    return CGPointApplyAffineTransform(p, invert(view->transformToRoot()));
+}
+
+CGPoint UIView::convertPointFromView(CGPoint point, const UIView* view) const {
+    if (!view) return CGPointApplyAffineTransform(point, invert(transformToRoot()));
+    return view->convertPointToView(point, this);
+}
+
+CGRect UIView::convertRectToView(const CGRect& rect, const UIView* view) const {
+    CGAffineTransform m = transformToRoot();
+    if (view) {
+        const UIView* r1 = rootOf(this);
+        const UIView* r2 = rootOf(view);
+        if (r1 != r2) {
+            m = CGAffineTransformConcat(m, rootToScreen(r1));
+            m = CGAffineTransformConcat(m, invert(rootToScreen(r2)));
+        }
+        m = CGAffineTransformConcat(m, invert(view->transformToRoot()));
+    }
+    return applyToRect(rect, m);
+}
+
+CGRect UIView::convertRectFromView(const CGRect& rect, const UIView* view) const {
+    if (!view) return applyToRect(rect, invert(transformToRoot()));
+    return view->convertRectToView(rect, this);
+}
+
+// ---------------------------------------------------------------- responder chain and gestures
+
+std::shared_ptr<UIResponder> UIView::nextResponder() const {
+    if (auto c = controller_.lock()) return c;
+    return superview();
+}
+
+void UIView::addGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+    if (!recognizer) return;
+    if (auto old = recognizer->view(); old && old.get() != this) old->removeGestureRecognizer(recognizer);
+    if (std::find(recognizers_.begin(), recognizers_.end(), recognizer) != recognizers_.end()) return;
+    recognizers_.push_back(recognizer);
+    recognizer->setView(std::static_pointer_cast<UIView>(weak_from_this().lock()));
+}
+
+void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>& recognizer) {
+    auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
+    if (it == recognizers_.end()) return;
+    (*it)->setView(nullptr);
+    recognizers_.erase(it);
+}
+
+// ---------------------------------------------------------------- animations
+
+namespace {
+tarvel::ui::AnimationBlock* top() { return tarvel::ui::currentAnimationBlock(); }
+} // namespace
+
+void UIView::beginAnimations(const std::string& animationID, void* context) {
+    auto& blocks = tarvel::ui::openAnimationBlocks();
+    blocks.emplace_back();
+    blocks.back().name = animationID;
+    blocks.back().context = context;
+    blocks.back().group->begin = tarvel::RunLoop::main().now();
+}
+
+void UIView::commitAnimations() {
+    auto& blocks = tarvel::ui::openAnimationBlocks();
+    if (blocks.empty()) return;
+    tarvel::ui::AnimationBlock block = std::move(blocks.back());
+    blocks.pop_back();
+    auto group = block.group;
+    group->begin = tarvel::RunLoop::main().now();
+    auto didStop = std::move(block.didStop);
+    auto completion = std::move(block.completion);
+    const bool hasDelegate = block.hasDelegate;
+    std::weak_ptr<void> delegate = block.delegate;
+    std::string name = block.name;
+    void* context = block.context;
+    if (didStop || completion) {
+        group->stop = [=](bool finished) {
+            if (didStop && (!hasDelegate || !delegate.expired())) didStop(name, finished, context);
+            if (completion) completion(finished);
+        };
+    }
+    group->schedule();
+    noteChange();
+}
+
+void UIView::setAnimationDuration(double seconds) {
+    if (auto* b = top()) b->group->duration = std::max(0.0, seconds);
+}
+
+void UIView::setAnimationDelay(double seconds) {
+    if (auto* b = top()) b->group->delay = std::max(0.0, seconds);
+}
+
+void UIView::setAnimationCurve(UIViewAnimationCurve curve) {
+    if (auto* b = top()) b->group->curve = curve;
+}
+
+void UIView::setAnimationDelegate(const std::shared_ptr<void>& delegate) {
+    if (auto* b = top()) {
+        b->delegate = delegate;
+        b->hasDelegate = delegate != nullptr;
+    }
+}
+
+void UIView::setAnimationDidStopSelector(
+    std::function<void(const std::string& animationID, bool finished, void* context)> didStop) {
+    if (auto* b = top()) b->didStop = std::move(didStop);
+}
+
+void UIView::setAnimationsEnabled(bool enabled) { tarvel::ui::setAnimationsEnabledFlag(enabled); }
+
+bool UIView::areAnimationsEnabled() { return tarvel::ui::animationsEnabled(); }
+
+void UIView::animateWithDuration(double duration, const std::function<void()>& animations,
+                                 std::function<void(bool finished)> completion) {
+    animateWithDuration(duration, 0, 0, animations, std::move(completion));
+}
+
+void UIView::animateWithDuration(double duration, double delay, unsigned options,
+                                 const std::function<void()>& animations,
+                                 std::function<void(bool finished)> completion) {
+    beginAnimations();
+    setAnimationDuration(duration);
+    setAnimationDelay(delay);
+    switch ((options >> 16) & 3) {
+    case 1:
+        setAnimationCurve(UIViewAnimationCurveEaseIn);
+        break;
+    case 2:
+        setAnimationCurve(UIViewAnimationCurveEaseOut);
+        break;
+    case 3:
+        setAnimationCurve(UIViewAnimationCurveLinear);
+        break;
+    default:
+        setAnimationCurve(UIViewAnimationCurveEaseInOut);
+    }
+    if (auto* b = top()) b->completion = std::move(completion);
+    if (animations) animations();
+    commitAnimations();
+}

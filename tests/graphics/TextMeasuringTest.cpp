@@ -1,0 +1,215 @@
+// Text measuring with the real font: the numbers the screens' layouts are computed from.
+
+#include "Platform/Graphics/CGContext.h"
+#include "Platform/Graphics/TextMeasurer.h"
+#include "Platform/Graphics/UIFont.h"
+#include "Platform/Graphics/UIImage.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+bool whole(CGFloat v) { return v == std::floor(v); }
+
+// Sums the cached per-character advances of a UTF-8 text, the way the rich view wraps.
+CGFloat sumOfAdvances(const std::string& s, const UIFontPtr& font) {
+    CGFloat sum = 0;
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? b : b & (0xFF >> (n + 1));
+        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        sum += advanceOfCharacter(cp, font);
+        i += n;
+    }
+    return sum;
+}
+
+TEST(TextMeasuring, ChineseCharactersAreOneEmWideAndLatinIsNarrower) {
+    for (CGFloat size : {12.0, 14.0, 15.0, 17.0, 19.0}) {
+        const auto font = UIFont::systemFontOfSize(size);
+        EXPECT_NEAR(advanceOfCharacter(U'中', font), size, 1e-6) << size;
+        EXPECT_EQ(sizeWithFont("论坛首页", font).width, std::ceil(4 * size - 1e-6)) << size;
+        const CGFloat latin = exactWidthOfText("forum", font);
+        EXPECT_GT(latin, size); // five letters are wider than one ideograph ...
+        EXPECT_LT(latin, 5 * size * 0.7); // ... and each clearly narrower than one
+    }
+    EXPECT_GT(exactWidthOfText("Forum", UIFont::boldSystemFontOfSize(15)),
+              exactWidthOfText("Forum", UIFont::systemFontOfSize(15)));
+}
+
+TEST(TextMeasuring, SizesAreRoundedUpToWholePoints) {
+    const auto font = UIFont::systemFontOfSize(15);
+    for (const char* text : {"a", "Tarvel论坛", "Hello, world", "1 | 2", "回复 (12)"}) {
+        const CGSize s = sizeWithFont(text, font);
+        const CGFloat exact = exactWidthOfText(text, font);
+        EXPECT_TRUE(whole(s.width) && whole(s.height)) << text;
+        EXPECT_GE(s.width, exact) << text;
+        EXPECT_LT(s.width - exact, 1.0) << text;
+        EXPECT_EQ(s.height, 18) << text;
+    }
+}
+
+TEST(TextMeasuring, LineMetricsFollowThePointSize) {
+    struct Case {
+        CGFloat size, roundedLine;
+    };
+    for (const Case c : {Case{12, 15}, {14, 17}, {15, 18}, {17, 21}, {19, 23}}) {
+        const auto font = UIFont::systemFontOfSize(c.size);
+        EXPECT_NEAR(font->lineHeight(), c.size * 1.2, 1e-9);
+        EXPECT_EQ(sizeWithFont("字", font).height, c.roundedLine);
+        EXPECT_GT(font->ascender(), 0);
+        EXPECT_LT(font->descender(), 0);
+        EXPECT_NEAR(font->ascender() - font->descender(), font->lineHeight(), 1e-9);
+        EXPECT_GT(font->ascender(), c.size * 0.8); // room for an ideograph above the baseline
+    }
+}
+
+TEST(TextMeasuring, AdvancesAddUpToTheWidthOfTheLine) {
+    // With kerning or ligatures on, "AV", "To" and "fi" would come out narrower as a line than as characters.
+    for (const std::string text : {"AVATAR To fi ffi fl", "Tarvel论坛：回复「引用」，OK!", "WAVE Yo 12:30",
+                                   "中文English混排，标点。"}) {
+        for (const auto& font : {UIFont::systemFontOfSize(15), UIFont::boldSystemFontOfSize(14)}) {
+            EXPECT_NEAR(sumOfAdvances(text, font), exactWidthOfText(text, font), 1e-3) << text;
+        }
+    }
+    // The cache answers the same for the same character again, and per font.
+    const auto f15 = UIFont::systemFontOfSize(15), f17 = UIFont::systemFontOfSize(17);
+    EXPECT_EQ(advanceOfCharacter('W', f15), advanceOfCharacter('W', UIFont::systemFontOfSize(15)));
+    EXPECT_NE(advanceOfCharacter('W', f15), advanceOfCharacter('W', f17));
+}
+
+TEST(TextMeasuring, LineBreaksDoNotStartANewLineInOneLineMeasuring) {
+    const auto font = UIFont::systemFontOfSize(15);
+    EXPECT_EQ(sizeWithFont("第一行\n第二行\r", font).height, 18);
+    EXPECT_GT(sizeWithFont("第一行\n第二行", font).width, sizeWithFont("第一行第二行", font).width - 1);
+}
+
+TEST(TextMeasuring, EmptyTextNilFontAndBadBytes) {
+    const auto font = UIFont::systemFontOfSize(15);
+    EXPECT_EQ(sizeWithFont("", font), CGSizeZero);
+    EXPECT_EQ(sizeWithFont("abc", nullptr), CGSizeZero);
+    EXPECT_EQ(sizeWithFont("", font, CGSizeMake(100, 100), NSLineBreakByWordWrapping), CGSizeZero);
+    EXPECT_EQ(advanceOfCharacter('a', nullptr), 0);
+    // A lone surrogate (as CESU bytes), a stray continuation byte and a NUL each measure as one replacement glyph.
+    const CGFloat replacement = advanceOfCharacter(0xFFFD, font);
+    EXPECT_GT(replacement, 0);
+    EXPECT_EQ(advanceOfCharacter(0xD800, font), replacement);
+    EXPECT_NEAR(exactWidthOfText(std::string("a\xED\xA0\x80" "b", 5), font),
+                exactWidthOfText("a\xEF\xBF\xBD" "b", font), 1e-6);
+    EXPECT_NEAR(exactWidthOfText(std::string("a\0b", 3), font), exactWidthOfText("a\xEF\xBF\xBD" "b", font), 1e-6);
+    EXPECT_NEAR(exactWidthOfText("\x80", font), replacement, 1e-6);
+}
+
+TEST(TextMeasuring, WrappedTextInAWidth) {
+    const auto font = UIFont::systemFontOfSize(15);
+    const CGSize unbounded = CGSizeMake(75, 10000);
+    // Ten ideographs of 15 points in 75 points: two full lines.
+    EXPECT_EQ(sizeWithFont("一二三四五六七八九十", font, unbounded, NSLineBreakByWordWrapping), CGSizeMake(75, 36));
+    EXPECT_EQ(sizeWithFont("一二三四五六七八九十一", font, unbounded, NSLineBreakByCharWrapping), CGSizeMake(75, 54));
+    // Latin wraps between words; a word longer than the line breaks inside it rather than overflowing.
+    const CGFloat word = std::max(exactWidthOfText("hello ", font), exactWidthOfText("world", font));
+    const CGSize twoWords = sizeWithFont("hello world", font, CGSizeMake(word + 1, 10000), NSLineBreakByWordWrapping);
+    EXPECT_EQ(twoWords.height, 36);
+    const CGSize longWord = sizeWithFont("abcdefghijklmnopqrstuvwxyz", font, CGSizeMake(60, 10000),
+                                         NSLineBreakByWordWrapping);
+    EXPECT_LE(longWord.width, 60);
+    EXPECT_GE(longWord.height, 54);
+    // Explicit line breaks start lines.
+    EXPECT_EQ(sizeWithFont("a\nb\nc", font, unbounded, NSLineBreakByWordWrapping).height, 54);
+    // Every size stays whole.
+    const CGSize mixed = sizeWithFont("Tarvel论坛 is a forum, 欢迎来到论坛！", font, CGSizeMake(97, 1000),
+                                      NSLineBreakByWordWrapping);
+    EXPECT_TRUE(whole(mixed.width) && whole(mixed.height));
+    EXPECT_LE(mixed.width, 97);
+}
+
+TEST(TextMeasuring, HeightAndLineLimitsCutTheText) {
+    const auto font = UIFont::systemFontOfSize(15);
+    const std::string text = "一二三四五六七八九十一二三四五六七八九十"; // four lines in 75
+    // Only whole lines that fit the height count, and at least one.
+    EXPECT_EQ(sizeWithFont(text, font, CGSizeMake(75, 40), NSLineBreakByWordWrapping).height, 36);
+    EXPECT_EQ(sizeWithFont(text, font, CGSizeMake(75, 5), NSLineBreakByWordWrapping).height, 18);
+    for (NSLineBreakMode mode : {NSLineBreakByTruncatingTail, NSLineBreakByTruncatingHead,
+                                 NSLineBreakByTruncatingMiddle, NSLineBreakByClipping, NSLineBreakByWordWrapping}) {
+        const CGSize s = sizeWithFont(text, font, 75, mode, 2);
+        EXPECT_EQ(s.height, 36) << mode;
+        EXPECT_LE(s.width, 75) << mode;
+        EXPECT_EQ(sizeWithFont(text, font, 75, mode, 0).height, 72) << mode;
+    }
+    // The shortened last line shows the ellipsis.
+    const tarvel::TextLayout cut =
+        tarvel::TextMeasurer::current().layout(*font, text, 75, NSLineBreakByTruncatingTail, 2);
+    ASSERT_EQ(cut.lines.size(), 2u);
+    EXPECT_TRUE(cut.truncated);
+}
+
+TEST(TextMeasuring, FontsOfAnyNameAreTheOneFamily) {
+    const auto bold = UIFont::fontWithName("Helvetica-Bold", 16);
+    ASSERT_TRUE(bold);
+    EXPECT_TRUE(bold->isBold());
+    EXPECT_EQ(bold->fontName(), "Helvetica-Bold");
+    EXPECT_EQ(exactWidthOfText("Board", bold), exactWidthOfText("Board", UIFont::boldSystemFontOfSize(16)));
+    EXPECT_TRUE(UIFont::italicSystemFontOfSize(15)->isItalic());
+    EXPECT_FALSE(UIFont::fontWithName("", 15));
+    EXPECT_FALSE(UIFont::fontWithName("Arial", 0));
+    EXPECT_FALSE(UIFont::fontWithName("Arial", std::nan("")));
+    EXPECT_EQ(UIFont::systemFontOfSize(15)->fontWithSize(19)->pointSize(), 19);
+}
+
+// Drawn text lands inside the box it measured, at the window's scale, and in the fill colour.
+TEST(TextDrawing, InkStaysInTheMeasuredBoxAtScaleTwo) {
+    const auto font = UIFont::systemFontOfSize(15);
+    const std::string text = "Tarvel论坛 gjpqy";
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(200, 40), false, 2);
+    CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), 1, 0, 0, 1);
+    const CGSize size = drawAtPoint(text, CGPointMake(10, 10), font);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(size, sizeWithFont(text, font));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            const uint32_t p = image->pixelAt(x, y);
+            if ((p >> 24) < 128) continue;
+            const bool in = x >= 20 && x < 20 + size.width * 2 && y >= 20 && y < 20 + size.height * 2;
+            (in ? inside : outside)++;
+            EXPECT_EQ((p >> 16) & 0xff, 255u);
+        }
+    }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(TextDrawing, AlignmentPlacesTheLineInTheRect) {
+    const auto font = UIFont::boldSystemFontOfSize(14);
+    auto inkSpan = [&](NSTextAlignment alignment) {
+        UIGraphicsBeginImageContextWithOptions(CGSizeMake(200, 30), false, 1);
+        drawInRect("论坛", CGRectMake(0, 0, 200, 30), font, NSLineBreakByWordWrapping, alignment);
+        auto image = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        int minX = 1000, maxX = -1;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 200; ++x)
+                if ((image->pixelAt(x, y) >> 24) > 100) minX = std::min(minX, x), maxX = std::max(maxX, x);
+        return std::make_pair(minX, maxX);
+    };
+    const auto left = inkSpan(NSTextAlignmentLeft), centre = inkSpan(NSTextAlignmentCenter),
+               right = inkSpan(NSTextAlignmentRight);
+    EXPECT_LT(left.second, 30);
+    EXPECT_NEAR((centre.first + centre.second) / 2.0, 100, 3);
+    EXPECT_GT(right.first, 170);
+    EXPECT_LT(right.second, 200);
+}
+
+TEST(TextDrawing, NothingHappensWithoutAContext) {
+    ASSERT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    const auto font = UIFont::systemFontOfSize(15);
+    EXPECT_EQ(drawAtPoint("论坛", CGPointZero, font), sizeWithFont("论坛", font));
+    EXPECT_EQ(drawInRect("论坛", CGRectMake(0, 0, 100, 100), font).height, 18);
+}
+
+} // namespace

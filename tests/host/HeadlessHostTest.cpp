@@ -1,0 +1,188 @@
+#include "HostTestTree.h"
+#include "Platform/Host/HeadlessHost.h"
+#include "Platform/Host/HostHooks.h"
+#include "support/TempHome.h"
+#include "support/UiDriver.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using tarvel::host::HeadlessHost;
+
+namespace {
+
+uint32_t pixel(cairo_surface_t* s, int x, int y) {
+    cairo_surface_flush(s);
+    auto* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    return *reinterpret_cast<uint32_t*>(data + y * stride + x * 4);
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tarvel::host::setStatusBarHidden(false);
+        tarvel::host::setStatusBarStyle(tarvel::host::StatusBarStyle::BlackOpaque);
+        tarvel::host::textInputHooks() = {};
+    }
+    void TearDown() override { tarvel::host::textInputHooks() = {}; }
+
+    tarvel::test::TempHome home{true};
+    tarvel::test::UiDriver ui;
+    DemoTree tree;
+};
+
+TEST_F(HostTest, FrameHasTheViewsAndTheStatusBarAtTheScale) {
+    cairo_surface_t* s = ui.host().renderFrame();
+    ASSERT_EQ(cairo_image_surface_get_width(s), 640);
+    ASSERT_EQ(cairo_image_surface_get_height(s), 960);
+    EXPECT_EQ(pixel(s, 20, 240), 0xFFFF0000u);  // the red band, (10, 120) in points
+    EXPECT_EQ(pixel(s, 320, 440), 0xFF0000FFu); // the blue button at (160, 220)
+    EXPECT_EQ(pixel(s, 20, 700), 0xFFFFFFFFu);  // white window; the hidden panel draws nothing
+    EXPECT_EQ(pixel(s, 200, 4), 0xFF000000u);   // the black opaque status bar over the window
+
+    tarvel::host::setStatusBarHidden(true);
+    EXPECT_TRUE(ui.host().needsFrame());
+    s = ui.host().renderFrame();
+    EXPECT_EQ(pixel(s, 200, 4), 0xFFFFFFFFu);
+    EXPECT_FALSE(ui.host().needsFrame());
+
+    // Some text was drawn: the title row is not all white.
+    int inked = 0;
+    for (int x = 20; x < 400; ++x)
+        for (int y = 64; y < 104; ++y) inked += pixel(s, x, y) != 0xFFFFFFFFu;
+    EXPECT_GT(inked, 50);
+}
+
+TEST_F(HostTest, ScreenshotIsAPngOfTheScreen) {
+    auto file = home.path() / "screen.png";
+    ASSERT_TRUE(ui.screenshot(file));
+    cairo_surface_t* png = cairo_image_surface_create_from_png(file.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(png), 640);
+    EXPECT_EQ(pixel(png, 20, 240), 0xFFFF0000u);
+    cairo_surface_destroy(png);
+}
+
+TEST_F(HostTest, DumpListsShownViewsWithFramesTextsAndFlags) {
+    std::string dump = ui.dump();
+    std::istringstream lines(dump);
+    std::vector<std::string> got;
+    for (std::string l; std::getline(lines, l);) got.push_back(l);
+    std::vector<std::string> want = {
+        "UIWindow (0, 0, 320, 480)",
+        "  UILabel (10, 30, 300, 24) \"论坛首页\" noninteractive",
+        "  UIView (0, 100, 320, 50)",
+        "  TouchRecorder (100, 200, 120, 40)",
+        "    UILabel (110, 205, 100, 30) \"确定\" noninteractive",
+        "  TouchRecorder (0, 300, 100, 40) @7",
+        "  TouchRecorder (200, 300, 100, 40) #loginButton",
+        "  UIView (0, 400, 320, 80) hidden",
+    };
+    EXPECT_EQ(got, want) << dump;
+    EXPECT_EQ(ui.visibleTexts(), (std::vector<std::string>{"论坛首页", "确定"}));
+}
+
+TEST_F(HostTest, ScriptDrivesTapsDragsTimeAndOutput) {
+    std::vector<std::string> typed;
+    tarvel::host::textInputHooks().insertText = [&](const std::string& t) {
+        typed.push_back(t);
+        return true;
+    };
+    tarvel::host::textInputHooks().pressKey = [&](tarvel::host::Key k) {
+        typed.push_back(k == tarvel::host::Key::Return ? "<return>" : "<backspace>");
+        return true;
+    };
+    bool fired = false;
+    tarvel::RunLoop::main().performAfter(10, [&] { fired = true; });
+
+    std::istringstream script("# a comment, then a blank line\n"
+                              "\n"
+                              "tap 确定\n"
+                              "tap @7\n"
+                              "tap #loginButton\n"
+                              "tap 160 220\n"
+                              "drag 110 210 110 290\n"
+                              "type 你好 world\n"
+                              "key return\n"
+                              "key backspace\n"
+                              "wait 9.5\n"
+                              "shot before\n"
+                              "wait 0.5\n"
+                              "idle\n"
+                              "dump after\n");
+    auto out = home.path() / "out";
+    std::string error;
+    ASSERT_TRUE(ui.host().runScript(script, out, &error)) << error;
+
+    EXPECT_EQ(tree.button->taps(), 3); // by caption, by coordinates, and the drag's lift
+    EXPECT_EQ(tree.tagged->taps(), 1);
+    EXPECT_EQ(tree.named->taps(), 1);
+    EXPECT_EQ(typed, (std::vector<std::string>{"你好 world", "<return>", "<backspace>"}));
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(std::filesystem::exists(out / "before.png"));
+    EXPECT_NE(readFile(out / "after.txt").find("#loginButton"), std::string::npos);
+}
+
+TEST_F(HostTest, DragIsASequenceOfMovesOverManualTime) {
+    double start = tarvel::RunLoop::main().now();
+    ui.drag(CGPoint{110, 210}, CGPoint{110, 230}, 4, 0.4);
+    auto& seen = tree.button->seen;
+    // Touches stay with the view they landed on; times grow by 0.1 s a move.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front().phase, 'b');
+    EXPECT_DOUBLE_EQ(seen.front().time, start);
+    EXPECT_TRUE(seen.back().phase == 'e' || seen.back().phase == 'c');
+    EXPECT_NEAR(seen.back().time - start, 0.4, 1e-9);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].time, seen[i - 1].time);
+}
+
+struct BadLine {
+    const char* line;
+    const char* reason;
+};
+
+class ScriptErrors : public HostTest, public ::testing::WithParamInterface<BadLine> {};
+
+TEST_P(ScriptErrors, StopWithLineAndReason) {
+    std::istringstream script(std::string("wait 1\n") + GetParam().line + "\ntap @7\n");
+    std::string error;
+    EXPECT_FALSE(ui.host().runScript(script, home.path() / "out", &error, "demo.txt"));
+    EXPECT_EQ(error.rfind("demo.txt:2: ", 0), 0u) << error;
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    EXPECT_EQ(tree.tagged->taps(), 0); // nothing after the failing line runs
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScriptErrors,
+                         ::testing::Values(BadLine{"tap 不存在", "no view showing"},
+                                           BadLine{"tap 不该看见", "no view showing"}, // hidden
+                                           BadLine{"tap @x", "whole number"}, BadLine{"tap #nobody", "no view named"},
+                                           BadLine{"drag 1 2 3", "X1 Y1 X2 Y2"}, BadLine{"wait -1", "seconds"},
+                                           BadLine{"wait soon", "seconds"}, BadLine{"key f1", "return or backspace"},
+                                           BadLine{"type hello", "nothing on screen takes typing"},
+                                           BadLine{"shot ../escape", "plain file name"},
+                                           BadLine{"dump .hidden", "plain file name"},
+                                           BadLine{"jump 1", "unknown command"}));
+
+TEST_F(HostTest, TapFindsTheFrontmostShownMatch) {
+    auto cover = std::make_shared<TouchRecorder>(CGRect{CGPoint{100, 200}, CGSize{120, 40}});
+    auto label = std::make_shared<UILabel>(CGRect{CGPoint{0, 0}, CGSize{120, 40}});
+    label->setText("确定");
+    cover->addSubview(label);
+    tree.window->addSubview(cover);
+    EXPECT_TRUE(ui.tap("确定"));
+    EXPECT_EQ(cover->taps(), 1);
+    EXPECT_EQ(tree.button->taps(), 0);
+}
+
+} // namespace

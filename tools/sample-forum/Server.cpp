@@ -1,0 +1,397 @@
+#include "Server.h"
+
+#include <httplib.h>
+#include <zlib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+namespace sample_forum {
+
+namespace {
+
+// Set by the pre-routing step: httplib would take a multipart body apart itself and lose the order of the
+// parts and their charsets, so such a body reaches the handler whole, its real type kept under this header.
+const char* const kOriginalContentType = "X-Sample-Forum-Content-Type";
+
+std::string dump(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string gzip(const std::string& data) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    std::string out;
+    out.resize(deflateBound(&z, static_cast<uLong>(data.size())) + 32);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? out : std::string();
+}
+
+// The socket of the connection a request came in on, found by its two ends (httplib does not hand it out).
+int connectionSocket(const httplib::Request& req) {
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_storage local{}, peer{};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 || local.ss_family != AF_INET)
+            continue;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;
+        auto* l = reinterpret_cast<sockaddr_in*>(&local);
+        auto* p = reinterpret_cast<sockaddr_in*>(&peer);
+        char address[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &p->sin_addr, address, sizeof address);
+        if (ntohs(l->sin_port) == req.local_port && ntohs(p->sin_port) == req.remote_port && req.remote_addr == address)
+            return fd;
+    }
+    return -1;
+}
+
+bool peerClosed(int fd) {
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
+    char c;
+    return recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+Json pairs(const FieldList& list) {
+    Json out = Json::array();
+    for (const auto& [k, v] : list)
+        out.push_back(Json::array({k, v}));
+    return out;
+}
+
+// What the log file must not keep in the clear.
+Json masked(Json entry) {
+    for (const char* list : {"query", "fields"})
+        for (auto& kv : entry[list])
+            if (kv[0] == "userpass" || kv[0] == "session_key") kv[1] = "******";
+    return entry;
+}
+
+} // namespace
+
+Server::Server(Forum& forum, std::string logFile) : forum_(forum), http_(std::make_unique<httplib::Server>()) {
+    if (!logFile.empty()) {
+        logFile_.open(logFile, std::ios::app);
+        if (!logFile_) std::cerr << "sample-forum: cannot write the request log " << logFile << "\n";
+    }
+    // Hanging and delayed replies hold a worker each; keep enough for the rest of the traffic.
+    http_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+    http_->set_payload_max_length(32 * 1024 * 1024);
+    http_->set_keep_alive_max_count(100);
+    routes();
+}
+
+Server::~Server() = default;
+
+int Server::bind(const std::string& host, int port) {
+    port_ = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+    return port_;
+}
+
+void Server::run() {
+    http_->listen_after_bind();
+}
+
+void Server::stop() {
+    {
+        std::lock_guard lock(faultMutex_);
+        stopping_ = true;
+    }
+    faultChanged_.notify_all();
+    http_->stop();
+}
+
+void Server::logRequest(const httplib::Request& req, const std::string& apiMethod, const std::string& charset,
+                        const FieldList& query, const FieldList& fields, const std::vector<FilePart>& files) {
+    std::string contentType = req.has_header(kOriginalContentType) ? req.get_header_value(kOriginalContentType)
+                                                                   : req.get_header_value("Content-Type");
+    Json entry = Json::object();
+    entry["t"] = secondsNow();
+    entry["http"] = req.method;
+    entry["path"] = req.path;
+    entry["method"] = apiMethod;
+    entry["query"] = pairs(query);
+    auto q = req.target.find('?');
+    entry["rawQuery"] = q == std::string::npos ? "" : req.target.substr(q + 1);
+    entry["contentType"] = contentType;
+    entry["charset"] = charset;
+    entry["fields"] = pairs(fields);
+    entry["files"] = Json::array();
+    for (const auto& f : files)
+        entry["files"].push_back(
+            {{"name", f.name}, {"filename", f.filename}, {"contentType", f.contentType}, {"size", f.data.size()}});
+    Json headers = Json::object();
+    for (const char* name : {"referer", "accept-encoding", "user-agent"})
+        headers[name] = req.has_header(name) ? Json(req.get_header_value(name)) : Json(nullptr);
+    entry["headers"] = headers;
+    std::lock_guard lock(logMutex_);
+    if (logFile_.is_open()) {
+        logFile_ << dump(masked(entry)) << "\n";
+        logFile_.flush();
+    }
+    requests_.push_back(std::move(entry));
+}
+
+std::optional<Fault> Server::takeFault(const std::string& apiMethod, const std::string& path) {
+    std::lock_guard lock(faultMutex_);
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        bool hit = it->match == "*" || (!apiMethod.empty() && it->match == apiMethod) || it->match == path;
+        if (!hit) continue;
+        Fault f = *it;
+        if (it->times > 0 && --it->times == 0) faults_.erase(it);
+        return f;
+    }
+    return std::nullopt;
+}
+
+bool Server::applyFault(const std::optional<Fault>& fault, const httplib::Request& req, httplib::Response& res) {
+    if (!fault) return false;
+    std::unique_lock lock(faultMutex_);
+    const unsigned long long epoch = faultEpoch_;
+    auto cleared = [&] { return stopping_ || faultEpoch_ != epoch; };
+    if (fault->delay > 0)
+        faultChanged_.wait_for(lock, std::chrono::duration<double>(std::min(fault->delay, 600.0)), cleared);
+    if (fault->hang) {
+        // Until the client gives up, the faults are cleared or the server stops (at most ten minutes).
+        int fd = connectionSocket(req);
+        auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        while (!cleared() && !peerClosed(fd) && std::chrono::steady_clock::now() < until)
+            faultChanged_.wait_for(lock, std::chrono::milliseconds(20));
+        lock.unlock();
+        res.status = 503;
+        res.set_content("", "text/plain");
+        return true;
+    }
+    lock.unlock();
+    if (fault->drop) {
+        int fd = connectionSocket(req);
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR); // the reply below then goes nowhere and the connection closes
+        res.status = 500;
+        return true;
+    }
+    if (fault->status != 0 || fault->body) {
+        res.status = fault->status != 0 ? fault->status : 200;
+        reply(req, res, fault->body.value_or(""), "text/html; charset=utf-8", fault->gzip);
+        return true;
+    }
+    return false;
+}
+
+void Server::reply(const httplib::Request& req, httplib::Response& res, std::string body, const std::string& type,
+                   bool forceGzip) {
+    const bool accepts = req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+    if (accepts && (forceGzip || body.size() > 1024)) {
+        std::string packed = gzip(body);
+        if (!packed.empty() || body.empty()) {
+            body = std::move(packed);
+            res.set_header("Content-Encoding", "gzip");
+        }
+    }
+    res.set_header("Vary", "Accept-Encoding");
+    // A sized content provider keeps httplib from compressing on its own: gzip here is the server's choice.
+    auto shared = std::make_shared<std::string>(std::move(body));
+    res.set_content_provider(shared->size(), type, [shared](size_t offset, size_t length, httplib::DataSink& sink) {
+        return sink.write(shared->data() + offset, length);
+    });
+}
+
+void Server::api(const httplib::Request& req, httplib::Response& res) {
+    // The query: GET parameters travel as UTF-8, except the thread list's, which the client escapes in GB 18030.
+    auto q = req.target.find('?');
+    const std::string rawQuery = q == std::string::npos ? "" : req.target.substr(q + 1);
+    FieldList query = parseUrlEncoded(rawQuery, "");
+    std::string method;
+    for (const auto& [k, v] : query)
+        if (k == "method" && method.empty()) method = v;
+    std::string charset = req.method == "GET" ? "utf-8" : "";
+    if (method == "forum.getThread") {
+        query = parseUrlEncoded(rawQuery, "gb18030");
+        charset = "gb18030";
+    }
+
+    FieldList fields;
+    std::vector<FilePart> files;
+    if (req.method == "POST") {
+        const std::string contentType = req.has_header(kOriginalContentType)
+                                            ? req.get_header_value(kOriginalContentType)
+                                            : req.get_header_value("Content-Type");
+        charset = headerParameter(contentType, "charset");
+        const std::string type = mediaType(contentType);
+        if (type == "multipart/form-data") {
+            auto form = parseMultipart(req.body, headerParameter(contentType, "boundary"), charset);
+            if (!form) {
+                logRequest(req, method, charset, query, fields, files);
+                res.status = 400;
+                reply(req, res, "malformed multipart body", "text/plain; charset=utf-8", false);
+                return;
+            }
+            fields = std::move(form->fields);
+            files = std::move(form->files);
+        } else if (type == "application/x-www-form-urlencoded" || type.empty()) {
+            fields = parseUrlEncoded(req.body, charset);
+        }
+        for (const auto& [k, v] : fields)
+            if (k == "method" && method.empty()) method = v;
+        if (charset.empty()) charset = "utf-8";
+    }
+    logRequest(req, method, charset, query, fields, files);
+
+    auto fault = takeFault(method, req.path);
+    if (applyFault(fault, req, res)) return;
+    ApiCall call;
+    call.params = query;
+    call.params.insert(call.params.end(), fields.begin(), fields.end());
+    call.files = std::move(files);
+    reply(req, res, forum_.handle(call), "text/html; charset=utf-8", fault && fault->gzip);
+}
+
+void Server::statistics(const httplib::Request& req, httplib::Response& res) {
+    const std::string contentType = req.get_header_value("Content-Type");
+    const std::string charset = headerParameter(contentType, "charset");
+    FieldList fields;
+    std::vector<FilePart> files;
+    if (req.has_header(kOriginalContentType)) {
+        auto form =
+            parseMultipart(req.body, headerParameter(req.get_header_value(kOriginalContentType), "boundary"), charset);
+        if (form) fields = std::move(form->fields);
+    } else {
+        fields = parseUrlEncoded(req.body, charset);
+    }
+    logRequest(req, "", charset.empty() ? "utf-8" : charset, {}, fields, files);
+    auto fault = takeFault("", req.path);
+    if (applyFault(fault, req, res)) return;
+    reply(req, res, forum_.handleStatistics(fields), "application/json; charset=utf-8", fault && fault->gzip);
+}
+
+void Server::routes() {
+    http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        auto it = req.headers.find("Content-Type");
+        if (it != req.headers.end() && mediaType(it->second) == "multipart/form-data") {
+            // The request object is the server's own, only handed to us as const.
+            auto& headers = const_cast<httplib::Headers&>(req.headers);
+            std::string original = it->second;
+            headers.erase("Content-Type");
+            headers.emplace(kOriginalContentType, original);
+            headers.emplace("Content-Type", "application/octet-stream");
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    auto api = [this](const httplib::Request& req, httplib::Response& res) { this->api(req, res); };
+    http_->Get("/api/mobile.php", api);
+    http_->Post("/api/mobile.php", api);
+    http_->Post("/AppAnalyse/HTTP",
+                [this](const httplib::Request& req, httplib::Response& res) { statistics(req, res); });
+
+    auto picture = [this](const httplib::Request& req, httplib::Response& res) {
+        logRequest(
+            req, "", "",
+            parseUrlEncoded(
+                req.target.find('?') == std::string::npos ? "" : req.target.substr(req.target.find('?') + 1), ""),
+            {}, {});
+        auto fault = takeFault("", req.path);
+        if (applyFault(fault, req, res)) return;
+        auto found = forum_.pictures().find(req.path.substr(1));
+        if (!found) {
+            res.status = 404;
+            reply(req, res, "not found", "text/plain; charset=utf-8", false);
+            return;
+        }
+        reply(req, res, std::move(found->bytes), found->contentType, fault && fault->gzip);
+    };
+    http_->Get(R"(/data/attachment/.+)", picture);
+    http_->Get(R"(/static/image/.+)", picture);
+
+    // Control endpoints for the tests.
+    http_->Get("/_control/requests", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(logMutex_);
+        res.set_content(dump(Json(requests_)), "application/json; charset=utf-8");
+    });
+    http_->Post("/_control/clear-requests", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(logMutex_);
+        requests_.clear();
+        res.set_content("{\"result\":\"ok\"}", "application/json");
+    });
+    http_->Get("/_control/statistics", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(dump(forum_.statisticsRecords()), "application/json; charset=utf-8");
+    });
+    http_->Post("/_control/reset", [this](const httplib::Request&, httplib::Response& res) {
+        forum_.reset();
+        {
+            std::lock_guard lock(faultMutex_);
+            faults_.clear();
+            ++faultEpoch_;
+        }
+        faultChanged_.notify_all();
+        res.set_content("{\"result\":\"ok\"}", "application/json");
+    });
+    http_->Post("/_control/clear-faults", [this](const httplib::Request&, httplib::Response& res) {
+        {
+            std::lock_guard lock(faultMutex_);
+            faults_.clear();
+            ++faultEpoch_;
+        }
+        faultChanged_.notify_all();
+        res.set_content("{\"result\":\"ok\"}", "application/json");
+    });
+    http_->Post("/_control/fault", [this](const httplib::Request& req, httplib::Response& res) {
+        Json spec = Json::parse(req.body, nullptr, false);
+        auto bad = [&](const std::string& why) {
+            res.status = 400;
+            res.set_content(dump(Json{{"result", "error"}, {"msg", why}}), "application/json");
+        };
+        if (spec.is_discarded() || !spec.is_object()) return bad("the fault must be a JSON object");
+        Fault f;
+        try {
+            f.match = spec.value("method", std::string("*"));
+            f.delay = spec.value("delay", 0.0);
+            f.hang = spec.value("hang", false);
+            f.status = spec.value("status", 0);
+            if (spec.contains("body")) f.body = spec["body"].get<std::string>();
+            f.drop = spec.value("drop", false);
+            f.gzip = spec.value("gzip", false);
+            f.times = spec.value("times", -1LL);
+        } catch (const Json::exception& e) {
+            return bad(std::string("bad fault: ") + e.what());
+        }
+        if (f.match.empty() || f.delay < 0 || f.times == 0 || (f.status != 0 && (f.status < 100 || f.status > 599)))
+            return bad("bad fault values");
+        {
+            std::lock_guard lock(faultMutex_);
+            faults_.push_back(std::move(f));
+        }
+        res.set_content("{\"result\":\"ok\"}", "application/json");
+    });
+
+    // Anything else is logged too, then answered as a web server would.
+    auto unknown = [this](const httplib::Request& req, httplib::Response& res) {
+        logRequest(req, "", "", {}, {}, {});
+        auto fault = takeFault("", req.path);
+        if (applyFault(fault, req, res)) return;
+        res.status = 404;
+        reply(req, res, "not found", "text/plain; charset=utf-8", false);
+    };
+    http_->Get(R"(.*)", unknown);
+    http_->Post(R"(.*)", unknown);
+}
+
+} // namespace sample_forum
