@@ -13,7 +13,9 @@ namespace {
 
 using nlohmann::ordered_json;
 
-ordered_json J(const char* text) { return ordered_json::parse(text); }
+ordered_json J(const char* text) {
+    return ordered_json::parse(text);
+}
 
 TEST(Beans, ThreadReadsEveryKeyWithItsConversion) {
     auto t = Thread::initWithDict(J(R"({
@@ -56,10 +58,10 @@ TEST(Beans, ThreadDefaultsAndReplyCount) {
         const char* replyNum;
         const char* imgurl;
     };
-    for (const Case& c : {Case{R"({"replies":"0"})", "1", ""}, Case{"{}", "1", ""},
-                          Case{R"({"replies":41,"attachment":""})", "42", ""},
-                          Case{R"({"replies":"abc","attachment":"0"})", "1", "0"},
-                          Case{R"({"replies":"9223372036854775807"})", "9223372036854775807", ""}}) {
+    for (const Case& c :
+         {Case{R"({"replies":"0"})", "1", ""}, Case{"{}", "1", ""}, Case{R"({"replies":41,"attachment":""})", "42", ""},
+          Case{R"({"replies":"abc","attachment":"0"})", "1", "0"},
+          Case{R"({"replies":"9223372036854775807"})", "9223372036854775807", ""}}) {
         SCOPED_TRACE(c.json);
         auto t = Thread::initWithDict(J(c.json));
         EXPECT_EQ(t->reply_num(), c.replyNum);

@@ -24,7 +24,7 @@ TEST(CacheManager, AutoReleaseEntryLivesWhileHeldAndGoesAtTheNextAddition) {
     EXPECT_FALSE(watch.expired()); // not dropped the moment its user lets go ...
     EXPECT_TRUE(cache.getObject("p1"));
     cache.addObject(std::make_shared<Picture>(Picture{2}), "kept", 5, false); // ... but at the next addition,
-    EXPECT_TRUE(watch.expired());                                               // even to the kept map
+    EXPECT_TRUE(watch.expired());                                             // even to the kept map
     EXPECT_FALSE(cache.getObject("p1"));
 }
 
@@ -43,7 +43,8 @@ TEST(CacheManager, KeptEntriesStayUntilRemoved) {
         watch = p;
         cache.addObject(p, "skin", 0, false);
     }
-    for (int i = 0; i < 5; ++i) cache.addObject(std::make_shared<Picture>(Picture{i}), "n" + std::to_string(i), 0, true);
+    for (int i = 0; i < 5; ++i)
+        cache.addObject(std::make_shared<Picture>(Picture{i}), "n" + std::to_string(i), 0, true);
     ASSERT_TRUE(cache.getObjectAs<Picture>("skin"));
     EXPECT_EQ(cache.getObjectAs<Picture>("skin")->id, 1);
     cache.removeObject("skin");

@@ -21,7 +21,7 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 }
 
 class FileManagerTest : public ::testing::Test {
-protected:
+  protected:
     fs::path documents() const { return tarvel::AppPaths::documents(); }
     tarvel::test::TempHome home_;
     ZBFileManager files_;
@@ -31,7 +31,8 @@ TEST_F(FileManagerTest, EachFolderIsMadeWhenItsPathIsAsked) {
     EXPECT_EQ(files_.getCachedImagePath(), (documents() / "cimages").string());
     EXPECT_EQ(files_.getCachedFilePath(), (documents() / "cfiles").string());
     EXPECT_EQ(files_.getTmpPath(), (documents() / "ctmp").string());
-    for (const char* name : {"cimages", "cfiles", "ctmp"}) EXPECT_TRUE(fs::is_directory(documents() / name)) << name;
+    for (const char* name : {"cimages", "cfiles", "ctmp"})
+        EXPECT_TRUE(fs::is_directory(documents() / name)) << name;
     EXPECT_TRUE(files_.folderPath(3).empty());
 }
 
@@ -104,7 +105,8 @@ TEST_F(FileManagerTest, SizeTextBoundaries) {
         {1073741824, "1GB"},
         {5ull * 1073741824 + 1, "5GB"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ZBFileManager::formatCacheSize(c.bytes), c.text) << c.bytes;
+    for (const auto& c : cases)
+        EXPECT_EQ(ZBFileManager::formatCacheSize(c.bytes), c.text) << c.bytes;
 }
 
 TEST_F(FileManagerTest, ImageCacheSizeCountsFilesAtAnyDepth) {
@@ -131,9 +133,11 @@ TEST_F(FileManagerTest, LoadsOnlyRealPicturesFromCimages) {
 
 TEST_F(FileManagerTest, MeasuringWhileTheCacheIsClearedNeverThrows) {
     // The settings screen measures and clears on worker threads while pictures keep arriving.
-    for (int i = 0; i < 200; ++i) writeFile(documents() / "cimages" / std::to_string(i), "x");
+    for (int i = 0; i < 200; ++i)
+        writeFile(documents() / "cimages" / std::to_string(i), "x");
     std::thread measure([this] {
-        for (int i = 0; i < 50; ++i) EXPECT_TRUE(files_.imageCacheSize().has_value());
+        for (int i = 0; i < 50; ++i)
+            EXPECT_TRUE(files_.imageCacheSize().has_value());
     });
     std::thread clear([this] {
         for (int i = 0; i < 50; ++i) {

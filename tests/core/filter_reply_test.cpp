@@ -6,9 +6,9 @@
 #include "Classes/Beans/Talk.h"
 #include "Classes/Beans/Thread.h"
 #include "Classes/Beans/User.h"
-#include "Platform/Foundation/Log.h"
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/SystemManagers/TRNetworkManager.h"
+#include "Platform/Foundation/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +148,10 @@ TEST_F(ReplyFilter, VerdictsByCallAndReply) {
         {140, R"([])", false, Kind::Text, "[]"},
         {140, R"({"a":1})", false, Kind::Text, "{\"a\":1}"},
         {140, "1", false, Kind::Text, "1"},
+        // nesting no forum reply has is no reply at all
+        {131, std::string(5000, '[') + std::string(5000, ']'), false, Kind::Text, "数据解析错误"},
+        {101, "[" + std::string(200, '[') + std::string(200, ']') + "]", false, Kind::Text, "数据解析错误"},
+        {131, "{\"a\":\"" + std::string(300, '[') + "\\\"[\"}", true, Kind::Json, ""},
         // codes nobody sends
         {109, "1", false, Kind::Text, "1"},
         {999, "[]", false, Kind::Text, "[]"},
@@ -267,14 +271,16 @@ TEST_F(ReplyFilter, ThreadListsKnowTheFavouritesOnlyForALoggedInMember) {
         auto rows = run(102, reply, &accepted);
         ASSERT_TRUE(accepted);
         for (const auto& row : rows->data().beansAs<ImgThread>())
-            for (const auto& t : row->threads()) EXPECT_EQ(t->favLoaded(), loggedIn);
+            for (const auto& t : row->threads())
+                EXPECT_EQ(t->favLoaded(), loggedIn);
     }
 }
 
 TEST_F(ReplyFilter, PictureFeedPairsThreadsIntoRows) {
     for (int n : {0, 1, 2, 5, 6}) {
         std::string reply = "[";
-        for (int i = 0; i < n; ++i) reply += (i ? "," : "") + std::string(R"({"tid":")") + std::to_string(i) + "\"}";
+        for (int i = 0; i < n; ++i)
+            reply += (i ? "," : "") + std::string(R"({"tid":")") + std::to_string(i) + "\"}";
         reply += "]";
         bool accepted = false;
         auto header = run(102, reply, &accepted);
@@ -283,7 +289,8 @@ TEST_F(ReplyFilter, PictureFeedPairsThreadsIntoRows) {
         ASSERT_EQ(rows.size(), static_cast<size_t>((n + 1) / 2)) << n;
         int next = 0;
         for (const auto& row : rows)
-            for (const auto& t : row->threads()) EXPECT_EQ(t->tid(), std::to_string(next++));
+            for (const auto& t : row->threads())
+                EXPECT_EQ(t->tid(), std::to_string(next++));
         EXPECT_EQ(next, n);
         if (n == 5) {
             EXPECT_EQ(rows.back()->threads().size(), 1u);
@@ -297,7 +304,8 @@ TEST_F(ReplyFilter, PostsCarryThePageTotal) {
     ASSERT_TRUE(accepted);
     auto posts = header->data().beansAs<Post>();
     ASSERT_EQ(posts.size(), 2u);
-    for (const auto& p : posts) EXPECT_EQ(p->total(), "37");
+    for (const auto& p : posts)
+        EXPECT_EQ(p->total(), "37");
     EXPECT_EQ(posts[0]->reply_num(), "5");
     EXPECT_EQ(posts[1]->pid(), "2");
 }

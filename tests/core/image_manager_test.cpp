@@ -83,6 +83,16 @@ protected:
 
 std::unique_ptr<tarvel::test::SampleForum> ImageManagerTest::forum_;
 
+TEST(ImageOption, Defaults) {
+    const auto o = ZBImageOption::init();
+    EXPECT_EQ(o->compressSize(), (CGSize{0, 0}));
+    EXPECT_FALSE(o->compress());
+    EXPECT_TRUE(o->releaseAutomatically());
+    EXPECT_EQ(o->cropType(), 0u);
+    EXPECT_TRUE(o->key().empty());
+    EXPECT_FALSE(o->delegate());
+}
+
 TEST_F(ImageManagerTest, DownloadThenMemoryThenFile) {
     auto receiver = std::make_shared<Receiver>();
     const std::string avatar = url(kAvatar);
@@ -139,11 +149,13 @@ TEST_F(ImageManagerTest, FailedDownloadsAnswerNoAndLeaveNoFile) {
     };
     const Case cases[] = {
         {"missing picture (404)", url("data/attachment/forum/none/nothing.jpg"), nullptr},
-        {"server error", url(kPhoto), {{"method", std::string("/") + kPhoto}, {"status", 500}, {"times", 1}}},
+        {"server error",
+         url(kPhoto),
+         {{"method", std::string("/") + kPhoto}, {"status", 500}, {"body", "<html>oops</html>"}, {"times", 1}}},
         {"an error page sent as 200",
          url(kPhoto),
          {{"method", std::string("/") + kPhoto}, {"status", 200}, {"body", "<html>busy</html>"}, {"times", 1}}},
-        {"connection dropped", url(kPhoto), {{"method", std::string("/") + kPhoto}, {"drop", true}, {"times", 1}}},
+        {"connection dropped", url(kPhoto), {{"method", std::string("/") + kPhoto}, {"drop", true}}},
         {"not a usable address", "httpx", nullptr},
     };
     for (const auto& c : cases) {
@@ -230,12 +242,14 @@ TEST_F(ImageManagerTest, WaitingReceiversAreHeldUntilAnswered) {
 TEST_F(ImageManagerTest, ReceiversMayFetchAgainOrWithdrawFromTheirCallback) {
     const std::string photo = url(kPhoto);
     const std::string key = ZBUtil::hashString(photo);
-    forum_->setFault({{"method", std::string("/") + kPhoto}, {"status", 503}, {"times", 1}});
+    forum_->setFault({{"method", std::string("/") + kPhoto}, {"status", 503}, {"body", "busy"}, {"times", 1}});
     auto retrying = std::make_shared<Receiver>();
     auto withdrawing = std::make_shared<Receiver>();
     auto other = std::make_shared<Receiver>();
     retrying->onAnswer = [&] {
-        if (retrying->answers.size() == 1) EXPECT_FALSE(manager_->fetchImage(option(photo, retrying)));
+        if (retrying->answers.size() == 1) {
+            EXPECT_FALSE(manager_->fetchImage(option(photo, retrying)));
+        }
     };
     withdrawing->onAnswer = [&] { manager_->cancelFetch(key, withdrawing.get()); };
     manager_->fetchImage(option(photo, retrying));

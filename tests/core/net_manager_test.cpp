@@ -5,11 +5,16 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
+#include "Platform/Net/HttpEngine.h"
 #include "Platform/Net/HttpQueue.h"
 #include "support/TempHome.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -29,7 +34,8 @@ using tarvel::RunLoop;
 class Loopback {
 public:
     Loopback() {
-        server_.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("[]", "text/plain"); });
+        server_.Get("/ok",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("[]", "text/plain"); });
         server_.Get("/page", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("<html>server error</html>", "text/html");
@@ -50,8 +56,12 @@ public:
             res.status = req.has_param("s") ? std::stoi(req.get_param_value("s")) : 200;
             res.set_content("PICTUREBYTES", "image/jpeg");
         });
+        server_.set_keep_alive_max_count(1); // no idle connection keeps the server from stopping
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the loop runs would be missed, so wait until it runs.
+        while (!server_.is_running())
+            std::this_thread::yield();
     }
     ~Loopback() {
         {
@@ -179,8 +189,15 @@ TEST_F(RequestManager, ATransportFailureGivesTheConnectionMessage) {
     // A port nobody listens on: bind one, then let it go.
     int freePort = 0;
     {
-        httplib::Server probe;
-        freePort = probe.bind_to_any_port("127.0.0.1");
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+        freePort = ntohs(addr.sin_port);
+        ::close(fd);
     }
     auto delegate = std::make_shared<Recorder>();
     manager.setDownloadImageFolder(home.path().string());
@@ -219,12 +236,16 @@ TEST_F(RequestManager, UnregisteringCancelsEveryPendingRequestOfThatDelegateOnly
 
 TEST_F(RequestManager, AReplyAlreadyOnItsWayIsDroppedAfterUnregistering) {
     auto delegate = std::make_shared<Recorder>();
+    auto other = std::make_shared<Recorder>();
+    // The replies arrive but wait for delivery, so the unregistering comes between arrival and delivery.
+    tarvel::net::HttpEngine::setDeliveryPaused(true);
     manager.addGetOperation(server.url("/ok"), 5, delegate);
-    // Let the transfer end and its completion be posted, without running the loop that would deliver it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!RunLoop::main().hasPendingPosts() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    manager.addGetOperation(server.url("/ok"), 5, other);
+    const bool arrived = waitFor([] { return tarvel::net::HttpEngine::heldCount() == 2; });
     manager.unregistNetwork(delegate.get());
+    tarvel::net::HttpEngine::setDeliveryPaused(false);
+    ASSERT_TRUE(arrived);
+    ASSERT_TRUE(waitFor([&] { return other->calls.size() == 1; }));
     RunLoop::main().runUntilQuiet(30);
     EXPECT_TRUE(delegate->calls.empty());
     EXPECT_EQ(manager.pendingRequestCount(), 0u);
@@ -261,7 +282,8 @@ TEST_F(RequestManager, AGoneDelegateIsNeverCalled) {
 
 TEST_F(RequestManager, FiveRequestsAtOnceRunFourAtATime) {
     auto delegate = std::make_shared<Recorder>();
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(manager.addGetOperation(server.url("/hold"), 5, delegate));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(manager.addGetOperation(server.url("/hold"), 5, delegate));
     ASSERT_TRUE(waitFor([&] { return server.arrived() == 4; }));
     EXPECT_EQ(manager.networkQueue()->runningCount(), 4u);
     EXPECT_EQ(manager.networkQueue()->operationCount(), 5u);
@@ -270,7 +292,8 @@ TEST_F(RequestManager, FiveRequestsAtOnceRunFourAtATime) {
     EXPECT_EQ(delegate->calls.size(), 1u);
     server.release(4);
     ASSERT_TRUE(waitFor([&] { return delegate->calls.size() == 5; }));
-    for (const auto& call : delegate->calls) EXPECT_TRUE(call.finished);
+    for (const auto& call : delegate->calls)
+        EXPECT_TRUE(call.finished);
 }
 
 TEST_F(RequestManager, DownloadsLandInTheFolderOnlyWithASuccessStatus) {
@@ -283,7 +306,8 @@ TEST_F(RequestManager, DownloadsLandInTheFolderOnlyWithASuccessStatus) {
     EXPECT_EQ(good->data(), "good");
     EXPECT_EQ(bad->reqType(), 1u);
     ASSERT_TRUE(waitFor([&] { return delegate->calls.size() == 2; }));
-    for (const auto& call : delegate->calls) EXPECT_TRUE(call.finished); // every finished download is accepted
+    for (const auto& call : delegate->calls)
+        EXPECT_TRUE(call.finished); // every finished download is accepted
     std::ifstream in(home.path() / "good");
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(body, "PICTUREBYTES");

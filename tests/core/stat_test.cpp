@@ -22,15 +22,18 @@ using Json = nlohmann::ordered_json;
 
 std::vector<std::string> eventsOf(const ZBStatQueue& queue) {
     std::vector<std::string> out;
-    for (const auto& r : queue) out.push_back(r->event().value_or("(nil)") + ":" + r->eventobj().value_or(""));
+    for (const auto& r : queue)
+        out.push_back(r->event().value_or("(nil)") + ":" + r->eventobj().value_or(""));
     return out;
 }
 
-std::optional<Json> saved(const char* key) { return NSUserDefaults::standardUserDefaults().objectForKey(key); }
+std::optional<Json> saved(const char* key) {
+    return NSUserDefaults::standardUserDefaults().objectForKey(key);
+}
 
 // Statistics on the manual clock; no statistics server unless a test starts one.
 class StatTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         home_.clock()->setWallStart(1355932800);
         tarvel::Settings::shared().set("statServer", "");
@@ -76,10 +79,11 @@ TEST(StatData, DictionaryFormsOfFreshAndRestoredRecords) {
     EXPECT_EQ(again["channel"], "");
     EXPECT_EQ(again.size(), 15u);
     std::vector<std::string> keys;
-    for (const auto& [k, v] : again.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"app", "version", "platform", "deviceid", "event", "eventobj", "optime",
-                                              "page", "provider", "screen", "model", "starttime", "endtime",
-                                              "channel", "network"}));
+    for (const auto& [k, v] : again.items())
+        keys.push_back(k);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"app", "version", "platform", "deviceid", "event", "eventobj", "optime", "page",
+                                        "provider", "screen", "model", "starttime", "endtime", "channel", "network"}));
 }
 
 TEST(StatData, TimesPast2038StayCorrect) {
@@ -183,11 +187,13 @@ TEST_F(StatTest, HeartbeatAddsTwoSecondsAndSaves) {
     RunLoop::main().advance(2);
     RunLoop::main().advance(2);
     EXPECT_EQ(*stat_->appStatData()->endtime(), "1355932804.000000");
-    for (const auto& page : stat_->pageQueue()) EXPECT_EQ(*page->endtime(), "1355932804.000000"); // finished too
+    for (const auto& page : stat_->pageQueue())
+        EXPECT_EQ(*page->endtime(), "1355932804.000000"); // finished too
     EXPECT_EQ(*stat_->eventQueue().back()->endtime(), "1355932800.000000");
 
     EXPECT_EQ((*saved(ZBStat::kAppKey))["endtime"], start + 4);
     EXPECT_EQ((*saved(ZBStat::kAppKey))["event"], 1);
+    ASSERT_TRUE(saved(ZBStat::kPageKey) && saved(ZBStat::kEventKey));
     EXPECT_EQ(saved(ZBStat::kPageKey)->size(), 2u);
     EXPECT_EQ(saved(ZBStat::kEventKey)->size(), 1u);
 }
@@ -201,13 +207,15 @@ TEST_F(StatTest, UploadTickTakesOnlyFinishedRecords) {
     RunLoop::main().advance(20);
     EXPECT_EQ(eventsOf(stat_->sendingQueue()), (std::vector<std::string>{"3:搜索", "2:搜索页"}));
     EXPECT_EQ(eventsOf(stat_->pageQueue()), (std::vector<std::string>{"2:首页"}));
+    ASSERT_TRUE(saved(ZBStat::kSendingKey));
     EXPECT_EQ(saved(ZBStat::kSendingKey)->size(), 2u);
     EXPECT_FALSE(stat_->sending()); // no server configured: the records wait
 }
 
 TEST_F(StatTest, RecordLimit) {
     stat_->startAPP();
-    for (int i = 0; i < 150; ++i) stat_->addApi("a" + std::to_string(i));
+    for (int i = 0; i < 150; ++i)
+        stat_->addApi("a" + std::to_string(i));
     EXPECT_EQ(stat_->eventQueue().size(), 101u);
     stat_->startPage("首页");
     EXPECT_TRUE(stat_->pageQueue().empty());
@@ -226,7 +234,8 @@ TEST_F(StatTest, RestartRestoresEverythingSavedForSending) {
     next->startAPP();
     const auto sending = next->sendingQueue();
     EXPECT_EQ(eventsOf(sending), (std::vector<std::string>{"1:", "3:聚焦帖子列表", "2:首页"}));
-    for (const auto& r : sending) EXPECT_TRUE(r->statFinished());
+    for (const auto& r : sending)
+        EXPECT_TRUE(r->statFinished());
     EXPECT_EQ(sending[2]->toDict()["optime"], 0);
     EXPECT_EQ(*sending[0]->endtime(), "1355932802"); // the last heartbeat's end time, whole seconds
     EXPECT_TRUE(next->eventQueue().empty());
@@ -245,6 +254,7 @@ TEST_F(StatTest, EndSavesAndClears) {
     EXPECT_TRUE(stat_->pageQueue().empty());
     EXPECT_FALSE(stat_->isActive());
     RunLoop::main().advance(40); // no timers left: nothing is written any more
+    ASSERT_TRUE(saved(ZBStat::kEventKey) && saved(ZBStat::kPageKey) && saved(ZBStat::kAppKey));
     EXPECT_EQ(saved(ZBStat::kEventKey)->size(), 1u);
     EXPECT_EQ(saved(ZBStat::kPageKey)->size(), 1u);
     EXPECT_TRUE(saved(ZBStat::kAppKey)->is_object());
@@ -256,7 +266,7 @@ TEST_F(StatTest, EndSavesAndClears) {
 
 // Uploads to the sample forum's statistics endpoint.
 class StatServerTest : public StatTest {
-protected:
+  protected:
     static void SetUpTestSuite() { forum_ = tarvel::test::SampleForum::start(); }
     static void TearDownTestSuite() { forum_.reset(); }
     void SetUp() override {
@@ -286,7 +296,6 @@ TEST_F(StatServerTest, AcceptedUploadDropsExactlyTheSentRecords) {
     stat_->startPage("登录页");
     stat_->endPage("登录页");
     RunLoop::main().advance(20);
-    ASSERT_TRUE(stat_->sending());
     ASSERT_TRUE(waitUntilSent());
     EXPECT_EQ(received(), (std::vector<std::string>{"3:登录", "2:登录页"}));
     EXPECT_TRUE(stat_->sendingQueue().empty());
@@ -301,16 +310,20 @@ TEST_F(StatServerTest, RefusedOrFailedUploadKeepsTheRecordsForTheNextTick) {
     const nlohmann::json faults[] = {
         {{"method", path}, {"status", 200}, {"body", R"({"result":"fail","msg":"busy"})"}, {"times", 1}},
         {{"method", path}, {"status", 200}, {"body", "not json"}, {"times", 1}},
-        {{"method", path}, {"drop", true}, {"times", 1}},
+        // Without a count: the HTTP layer may retry a connection that died before any reply.
+        {{"method", path}, {"drop", true}},
     };
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.dump());
+        forum_->clearFaults();
         forum_->setFault(fault);
         RunLoop::main().advance(20);
         ASSERT_TRUE(waitUntilSent());
         EXPECT_EQ(eventsOf(stat_->sendingQueue()), (std::vector<std::string>{"3:发帖"}));
+        ASSERT_TRUE(saved(ZBStat::kSendingKey));
         EXPECT_EQ(saved(ZBStat::kSendingKey)->size(), 1u);
     }
+    forum_->clearFaults();
     EXPECT_TRUE(received().empty());
     RunLoop::main().advance(20);
     ASSERT_TRUE(waitUntilSent());

@@ -16,7 +16,7 @@ namespace {
 
 // Runs the test in a fixed time zone (8 hours east of UTC, no daylight saving) and puts the old one back.
 class FixedTimeZone {
-public:
+  public:
     explicit FixedTimeZone(const char* tz) {
         if (const char* old = std::getenv("TZ")) old_ = old;
         setenv("TZ", tz, 1);
@@ -30,7 +30,7 @@ public:
         tzset();
     }
 
-private:
+  private:
     std::optional<std::string> old_;
 };
 
@@ -59,12 +59,19 @@ TEST(UtilTime, RelativeTextsAroundEachBoundary) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0分钟前"},          {59, "0分钟前"},           {60, "1分钟前"},
-        {3600, "60分钟前"},      {3601, "1小时前"},         {86400, "24小时前"},
-        {86401, "1天前"},        {3 * 86400 - 1, "2天前"},  {3 * 86400, "2012-12-17"},
-        {400 * 86400, "2011-11-15"},
+        {0, "0分钟前"},
+        {59, "0分钟前"},
+        {60, "1分钟前"},
+        {3600, "60分钟前"},
+        {3601, "1小时前"},
+        {86400, "24小时前"},
+        {86401, "1天前"},
+        {3 * 86400 - 1, "2天前"},
+        {3 * 86400, "2012-12-17"},
+        {400 * 86400, "2011-11-16"},
         // A server clock ahead of ours: not a negative count.
-        {-180, "0分钟前"},       {-1e12, "0分钟前"},
+        {-180, "0分钟前"},
+        {-1e12, "0分钟前"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZBUtil::timeSinceDate(now - c.secondsAgo, now), c.text) << c.secondsAgo << " s ago";
@@ -108,7 +115,8 @@ TEST(UtilFlatten, ReplacesEveryTagWithOneSpace) {
         // Everything from a "<" to the next ">" counts as a tag.
         {"1 < 2 and 3 > 2", "1   2"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ZBUtil::flattenHTML(std::string(c.in)), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(ZBUtil::flattenHTML(std::string(c.in)), c.out) << c.in;
     EXPECT_EQ(ZBUtil::flattenHTML(std::optional<std::string>()), std::nullopt);
 }
 
@@ -118,13 +126,23 @@ TEST(UtilEmail, WholeTextMatch) {
         bool ok;
     };
     const Case cases[] = {
-        {"first.last@a.cn", true},   {"a+b_c%d-e@mail-1.example.com", true}, {"x@y.info", true},
-        {"first.last@a.c", false},   {"first.last@a.abcde", false},          {" first.last@a.cn", false},
-        {"first.last@a.cn ", false}, {"", false},                            {"@a.cn", false},
-        {"a@.cn", false},            {"a@@b.cn", false},                     {"a b@c.cn", false},
-        {"a@b", false},              {"张三@b.cn", false},
+        {"first.last@a.cn", true},
+        {"a+b_c%d-e@mail-1.example.com", true},
+        {"x@y.info", true},
+        {"first.last@a.c", false},
+        {"first.last@a.abcde", false},
+        {" first.last@a.cn", false},
+        {"first.last@a.cn ", false},
+        {"", false},
+        {"@a.cn", false},
+        {"a@.cn", false},
+        {"a@@b.cn", false},
+        {"a b@c.cn", false},
+        {"a@b", false},
+        {"张三@b.cn", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(ZBUtil::checkEmailInput(c.text), c.ok) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ZBUtil::checkEmailInput(c.text), c.ok) << c.text;
     // Long input is checked in one pass, never by deep backtracking.
     EXPECT_FALSE(ZBUtil::checkEmailInput(std::string(200000, 'a') + "@" + std::string(200000, 'b')));
 }

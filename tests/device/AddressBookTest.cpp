@@ -48,14 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
              {"Anne Marie, Jr."},
              {{"555"}}},
         Case{"quoted-printable UTF-8 with a soft break (2.1)",
-             "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E7=8E=8B=\n=E4=BA=94\nTEL:9\nEND:VCARD\n",
+             "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E7=8E=8B=\n=E4=BA=94\nTEL:9\nEND:"
+             "VCARD\n",
              {"王五"},
              {{"9"}}},
         Case{"a card cut off before END, junk between cards, BOM, empty card dropped",
              "\xEF\xBB\xBFjunk line\nBEGIN:VCARD\nEND:VCARD\nBEGIN:VCARD\nFN:A\nTEL:1\nBEGIN:VCARD\nFN:B\n",
              {"A", "B"},
              {{"1"}, {}}},
-        Case{"invalid UTF-8 is mended, not fatal", "BEGIN:VCARD\nFN:Bad\xFF\xFEName\nEND:VCARD\n", {"Bad\xEF\xBF\xBD\xEF\xBF\xBDName"}, {{}}},
+        Case{"invalid UTF-8 is mended, not fatal",
+             "BEGIN:VCARD\nFN:Bad\xFF\xFEName\nEND:VCARD\n",
+             {"Bad\xEF\xBF\xBD\xEF\xBF\xBDName"},
+             {{}}},
         Case{"nothing", "", {}, {}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -63,7 +67,7 @@ class AddressBookTest : public DeviceTest {};
 
 TEST_F(AddressBookTest, PlatformCallsReadTheDataFolderFile) {
     std::ofstream(home() / "contacts.vcf") << "BEGIN:VCARD\nFN:张三\nN:张;三\nTEL:1\nTEL:2\nEMAIL:z@example.org\n"
-                                               "END:VCARD\nBEGIN:VCARD\nFN:Only Name\nEND:VCARD\n";
+                                              "END:VCARD\nBEGIN:VCARD\nFN:Only Name\nEND:VCARD\n";
     auto book = ABAddressBookCreate();
     ASSERT_EQ(ABAddressBookGetPersonCount(book), 2);
     auto people = ABAddressBookCopyArrayOfAllPeople(book);

@@ -3,21 +3,18 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
+#include <memory>
 
 // Each test gets its own empty data folder and empty settings; the main run loop runs on the test's thread.
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-device-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        home_ = tmpl;
-        tarvel::AppPaths::setDataFolder(home_);
+        home_ = std::make_unique<tarvel::test::TempHome>();
         tarvel::Settings::shared().clear();
         tarvel::RunLoop::main().reset();
         tarvel::RunLoop::main().adoptCurrentThread();
@@ -26,11 +23,10 @@ protected:
     void TearDown() override {
         tarvel::RunLoop::main().reset();
         tarvel::Settings::shared().clear();
-        std::error_code ec;
-        std::filesystem::remove_all(home_, ec);
+        home_.reset();
     }
-    const std::filesystem::path& home() const { return home_; }
+    const std::filesystem::path& home() const { return home_->path(); }
 
 private:
-    std::filesystem::path home_;
+    std::unique_ptr<tarvel::test::TempHome> home_;
 };

@@ -1,6 +1,6 @@
+#include "Platform/Device/Keychain.h"
 #include "DeviceTestSupport.h"
 #include "Platform/Device/DeviceRandom.h"
-#include "Platform/Device/Keychain.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -75,10 +75,10 @@ protected:
             g_clear_error(&error);
             return false;
         }
-        GVariant* reply = g_dbus_connection_call_sync(
-            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-            g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000,
-            nullptr, &error);
+        GVariant* reply =
+            g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                        G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
         g_object_unref(bus);
         if (!reply) {
             g_clear_error(&error);
@@ -111,7 +111,8 @@ protected:
             if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0) env.emplace_back(*e);
         env.push_back("XDG_DATA_HOME=" + tmpl);
         std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
+        for (auto& e : env)
+            envp.push_back(e.data());
         envp.push_back(nullptr);
 
         int in[2];
@@ -134,7 +135,8 @@ protected:
             skipReason_ = "gnome-keyring-daemon did not start";
             return;
         }
-        for (int i = 0; i < 200 && !serviceOwned(); ++i) usleep(50 * 1000); // waiting on an outside process
+        for (int i = 0; i < 200 && !serviceOwned(); ++i)
+            usleep(50 * 1000); // waiting on an outside process
         if (!serviceOwned()) skipReason_ = "the keyring daemon never took the Secret Service name";
     }
 
@@ -172,28 +174,45 @@ TEST_F(SecretServiceTest, StoresReplacesFindsAndClears) {
 }
 
 // No Secret Service at all: one clear line, nothing remembered, nothing written to the data folder. Runs in a
-// child process so the bus address can point nowhere before libsecret first connects.
-TEST(KeychainUnavailableDeathTest, SaysSoOnceAndRemembersNothing) {
+// child process so the bus settings can change before libsecret first connects.
+int keychainWithoutService() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-device-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return 2;
+    tarvel::AppPaths::setDataFolder(tmpl);
+    tarvel::log::setStderr(false);
+    Keychain::useSecretService();
+    tarvel::log::Capture capture;
+    bool stored = Keychain::setPassword(Keychain::loginAccount("alice"), "pw-123");
+    bool found = Keychain::password(Keychain::loginAccount("alice")).has_value();
+    Keychain::deletePassword(Keychain::loginAccount("alice"));
+    int lines = 0;
+    for (const auto& l : capture.lines())
+        if (l.find("no Secret Service") != std::string::npos) ++lines;
+    bool leaked = capture.contains("pw-123");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tmpl))
+        leaked = leaked || e.is_regular_file();
+    std::filesystem::remove_all(tmpl);
+    return !stored && !found && lines == 1 && !leaked ? 0 : 1;
+}
+
+TEST(KeychainUnavailableDeathTest, BusThatDoesNotAnswer) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tarvel-no-bus", 1);
-            std::string tmpl = (std::filesystem::temp_directory_path() / "tarvel-device-XXXXXX").string();
-            if (!mkdtemp(tmpl.data())) std::_Exit(2);
-            tarvel::AppPaths::setDataFolder(tmpl);
-            tarvel::log::setStderr(false);
-            Keychain::useSecretService();
-            tarvel::log::Capture capture;
-            bool stored = Keychain::setPassword(Keychain::loginAccount("alice"), "pw-123");
-            bool found = Keychain::password(Keychain::loginAccount("alice")).has_value();
-            Keychain::deletePassword(Keychain::loginAccount("alice"));
-            int lines = 0;
-            for (const auto& l : capture.lines())
-                if (l.find("Secret Service") != std::string::npos) ++lines;
-            bool leaked = false;
-            for (const auto& e : std::filesystem::recursive_directory_iterator(tmpl)) leaked = leaked || e.is_regular_file();
-            std::filesystem::remove_all(tmpl);
-            std::_Exit(!stored && !found && lines == 1 && !leaked ? 0 : 1);
+            std::_Exit(keychainWithoutService());
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(KeychainUnavailableDeathTest, NoSessionBusAtAll) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Nothing to connect to, so nothing may be launched to make one.
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            setenv("XDG_RUNTIME_DIR", "/nonexistent/tarvel-runtime", 1);
+            std::_Exit(keychainWithoutService());
         },
         ::testing::ExitedWithCode(0), "");
 }

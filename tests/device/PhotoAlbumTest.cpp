@@ -1,5 +1,5 @@
-#include "DeviceTestSupport.h"
 #include "Platform/Device/PhotoAlbum.h"
+#include "DeviceTestSupport.h"
 #include "Platform/Graphics/UIImage.h"
 
 #include <cairo.h>

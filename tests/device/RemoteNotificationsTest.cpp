@@ -1,5 +1,5 @@
-#include "DeviceTestSupport.h"
 #include "Platform/Device/RemoteNotifications.h"
+#include "DeviceTestSupport.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -63,7 +63,8 @@ TEST_F(PushTest, FailureIsAnsweredWhenAskedFor) {
 
 TEST_F(PushTest, TokenDescriptionGroupsFourBytes) {
     RemoteNotifications::Token t;
-    for (int i = 0; i < 10; ++i) t.push_back(static_cast<uint8_t>(i * 17));
+    for (int i = 0; i < 10; ++i)
+        t.push_back(static_cast<uint8_t>(i * 17));
     EXPECT_EQ(RemoteNotifications::describeToken(t), "<00112233 44556677 8899>");
     EXPECT_EQ(RemoteNotifications::describeToken({}), "<>");
 }

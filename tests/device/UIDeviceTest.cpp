@@ -1,5 +1,5 @@
-#include "DeviceTestSupport.h"
 #include "Platform/Device/UIDevice.h"
+#include "DeviceTestSupport.h"
 
 #include <fstream>
 #include <regex>
@@ -76,6 +76,25 @@ TEST_F(UIDeviceTest, FactsComeFromSettingsWithUsableDefaults) {
     // Screens read the version as a number; text that is none falls back.
     tarvel::Settings::shared().set("systemVersion", "beta");
     EXPECT_EQ(d.systemVersion(), "5.0");
+}
+
+} // namespace
+
+#include "Platform/Device/NetworkInterfaces.h"
+
+#include <net/if.h>
+
+namespace {
+
+TEST(NetworkInterfacesTest, HardwareAddressByInterfaceName) {
+    EXPECT_FALSE(tarvel::device::hardwareAddress("no-such-if0").has_value());
+    // The loopback is there on every Linux machine, with an all-zero six-byte address.
+    if (if_nametoindex("lo") == 0) GTEST_SKIP() << "no loopback interface";
+    auto lo = tarvel::device::hardwareAddress("lo");
+    ASSERT_TRUE(lo.has_value());
+    EXPECT_EQ(*lo, (std::array<uint8_t, 6>{0, 0, 0, 0, 0, 0}));
+    // Never the loopback's address.
+    EXPECT_NE(tarvel::device::firstIPv4Address().value_or(""), "127.0.0.1");
 }
 
 } // namespace

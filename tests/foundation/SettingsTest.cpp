@@ -110,6 +110,7 @@ TEST_F(SettingsTest, TheBundledFileLoads) {
     ASSERT_TRUE(settings_.load(AppPaths::resources() / "Settings" / "settings.json"));
     EXPECT_TRUE(settings_.forumRoot().ends_with("/"));
     EXPECT_FALSE(settings_.string("apiKey").empty());
+    EXPECT_EQ(Settings::shared().string("apiKey"), settings_.string("apiKey"));
 }
 
 TEST(AppPathsTest, DataFolderLookupOrder) {

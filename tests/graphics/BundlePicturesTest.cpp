@@ -47,13 +47,15 @@ std::set<std::string> pictureNamesInSources() {
 
 TEST(BundlePictures, EveryNameTheClientUsesIsDrawn) {
     ASSERT_TRUE(fs::is_directory(kImages)) << "the resources step did not run: " << kImages;
-    for (const std::string& name : pictureNamesInSources()) EXPECT_TRUE(fs::exists(kImages / name)) << name;
+    for (const std::string& name : pictureNamesInSources())
+        EXPECT_TRUE(fs::exists(kImages / name)) << name;
     // The families built from formats in the client.
     for (int i = 1; i <= 5; ++i) {
         EXPECT_TRUE(fs::exists(kImages / ("bg_guide" + std::to_string(i) + ".png"))) << i;
         EXPECT_TRUE(fs::exists(kImages / ("pagedot" + std::to_string(i) + ".png"))) << i;
     }
-    for (int i = 1; i <= 34; ++i) EXPECT_TRUE(fs::exists(kImages / (std::to_string(i) + ".png"))) << i;
+    for (int i = 1; i <= 34; ++i)
+        EXPECT_TRUE(fs::exists(kImages / (std::to_string(i) + ".png"))) << i;
     for (const char* em : {"em01", "em02", "em04", "em35", "em59", "em81"})
         EXPECT_TRUE(fs::exists(kImages / (std::string(em) + ".png"))) << em;
 }
@@ -71,7 +73,8 @@ TEST(BundlePictures, EachIsAtScaleTwoWithDrawnPixels) {
         EXPECT_EQ(image->scale(), 2) << entry.path();
         int opaque = 0;
         for (int y = 0; y < image->pixelHeight(); y += 2)
-            for (int x = 0; x < image->pixelWidth(); x += 2) opaque += (image->pixelAt(x, y) >> 24) > 64;
+            for (int x = 0; x < image->pixelWidth(); x += 2)
+                opaque += (image->pixelAt(x, y) >> 24) > 64;
         EXPECT_GT(opaque, 0) << entry.path() << " is empty";
     }
     EXPECT_GT(count, 150);
@@ -82,8 +85,10 @@ TEST(BundlePictures, EachIsAtScaleTwoWithDrawnPixels) {
     EXPECT_EQ(UIImage::imageNamed("bg_guide1")->size(), CGSizeMake(320, 480));
     EXPECT_EQ(UIImage::imageNamed("icon_post.png")->size(), CGSizeMake(30, 30));
     // Stretchable skins need room for their caps and the stretching column and row.
-    for (auto [name, left, top] : {std::tuple{"bg_post_cell", 30, 21}, {"bg_msg_white", 45, 24},
-                                   {"bg_msg_blue", 45, 24}, {"bg_share_input", 125, 25}}) {
+    for (auto [name, left, top] : {std::tuple{"bg_post_cell", 30, 21},
+                                   {"bg_msg_white", 45, 24},
+                                   {"bg_msg_blue", 45, 24},
+                                   {"bg_share_input", 125, 25}}) {
         const auto skin = UIImage::imageNamed(name);
         ASSERT_TRUE(skin) << name;
         EXPECT_GE(skin->size().width, left + 1) << name;
@@ -104,10 +109,11 @@ TEST(BundlePictures, SampleDrawingRoundTripsThroughAFile) {
     CGContextFillRect(c, CGRectMake(0, 0, 320, 200));
     UIImage::imageNamed("navBarBg")->drawInRect(CGRectMake(0, 0, 320, 44));
     CGContextSetFillColorWithColor(c, UIColor::whiteColor());
-    drawInRect("Tarvel论坛", CGRectMake(0, 12, 320, 22), UIFont::boldSystemFontOfSize(19),
-               NSLineBreakByTruncatingTail, NSTextAlignmentCenter);
-    UIImage::imageNamed("bg_post_cell")->stretchableImageWithLeftCapWidth(30, 21)->drawInRect(
-        CGRectMake(10, 54, 300, 136));
+    drawInRect("Tarvel论坛", CGRectMake(0, 12, 320, 22), UIFont::boldSystemFontOfSize(19), NSLineBreakByTruncatingTail,
+               NSTextAlignmentCenter);
+    UIImage::imageNamed("bg_post_cell")
+        ->stretchableImageWithLeftCapWidth(30, 21)
+        ->drawInRect(CGRectMake(10, 54, 300, 136));
     CGContextSetFillColorWithColor(c, UIColor::darkGrayColor());
     drawInRect("欢迎来到论坛！这里是帖子的正文，中文和 English 混排，自动换行显示。", CGRectMake(20, 64, 280, 60),
                UIFont::systemFontOfSize(15));
@@ -126,10 +132,12 @@ TEST(BundlePictures, SampleDrawingRoundTripsThroughAFile) {
     const uint32_t bar = back->pixelAt(20, 80);
     EXPECT_GT((bar & 0xff), ((bar >> 16) & 0xff));
     const uint32_t card = back->pixelAt(600, 360);
-    for (int shift : {0, 8, 16}) EXPECT_GT((card >> shift) & 0xff, 235u);
+    for (int shift : {0, 8, 16})
+        EXPECT_GT((card >> shift) & 0xff, 235u);
     int dark = 0;
     for (int y = 128; y < 248; ++y)
-        for (int x = 40; x < 600; ++x) dark += (back->pixelAt(x, y) & 0xff) < 128;
+        for (int x = 40; x < 600; ++x)
+            dark += (back->pixelAt(x, y) & 0xff) < 128;
     EXPECT_GT(dark, 500);
     UIImage::clearNamedCache();
 }

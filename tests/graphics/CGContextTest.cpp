@@ -28,7 +28,7 @@ TEST(CGContext, SavedStateComesBackWithItsClipAndTransform) {
         CGContextRestoreGState(c);
         EXPECT_EQ(c->alpha(), 1);
         CGContextFillRect(c, CGRectMake(0, 0, 5, 10)); // blue, full alpha, untransformed
-        c->restoreGState();                              // unmatched: ignored
+        c->restoreGState();                            // unmatched: ignored
     });
     EXPECT_EQ(image->pixelAt(2, 5), 0xff0000ffu);
     EXPECT_EQ(image->pixelAt(12, 5) >> 24, 0x80u);
@@ -60,19 +60,19 @@ TEST(CGContext, ShapesAndClearing) {
         CGContextFillEllipseInRect(c, CGRectMake(20, 0, 20, 20));
         CGContextClearRect(c, CGRectMake(8, 8, 4, 4));
     });
-    EXPECT_EQ(image->pixelAt(0, 0), 0u);             // the rounded corner is cut
-    EXPECT_EQ(image->pixelAt(4, 10), 0xff000000u);   // the side is not
-    EXPECT_EQ(image->pixelAt(10, 10), 0u);           // cleared
-    EXPECT_EQ(image->pixelAt(30, 10), 0xff000000u);  // ellipse centre
-    EXPECT_EQ(image->pixelAt(21, 1), 0u);            // outside the ellipse
+    EXPECT_EQ(image->pixelAt(0, 0), 0u);            // the rounded corner is cut
+    EXPECT_EQ(image->pixelAt(4, 10), 0xff000000u);  // the side is not
+    EXPECT_EQ(image->pixelAt(10, 10), 0u);          // cleared
+    EXPECT_EQ(image->pixelAt(30, 10), 0xff000000u); // ellipse centre
+    EXPECT_EQ(image->pixelAt(21, 1), 0u);           // outside the ellipse
 }
 
 TEST(CGContext, ConcatenatedTransformsAndBadOnesAreIgnored) {
     const auto image = drawn(20, 20, [](CGContextRef c) {
         CGContextConcatCTM(c, CGAffineTransformMakeScale(0, 0)); // singular: would break the context
         CGContextScaleCTM(c, 0, 1);
-        CGContextConcatCTM(c, CGAffineTransformConcat(CGAffineTransformMakeScale(2, 2),
-                                                      CGAffineTransformMakeTranslation(10, 0)));
+        CGContextConcatCTM(
+            c, CGAffineTransformConcat(CGAffineTransformMakeScale(2, 2), CGAffineTransformMakeTranslation(10, 0)));
         const CGAffineTransform t = c->getCTM();
         EXPECT_EQ(t.a, 2);
         EXPECT_EQ(t.tx, 10);

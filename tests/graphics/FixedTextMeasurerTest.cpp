@@ -43,11 +43,11 @@ TEST(FixedTextMeasurer, WrapsAndTruncatesByTheRules) {
         CGSize expected;
     };
     const Case cases[] = {
-        {"aaaa bbbb", 30, NSLineBreakByWordWrapping, 0, {25, 24}},   // breaks at the space, which starts no line
-        {"aaaa bbbb", 30, NSLineBreakByCharWrapping, 0, {30, 24}},   // six characters, then the rest
+        {"aaaa bbbb", 30, NSLineBreakByWordWrapping, 0, {25, 24}},    // breaks at the space, which starts no line
+        {"aaaa bbbb", 30, NSLineBreakByCharWrapping, 0, {30, 24}},    // six characters, then the rest
         {"一二三四五", 20, NSLineBreakByWordWrapping, 0, {20, 36}},   // ideographs break anywhere
-        {"aaaaaaaaaa", 20, NSLineBreakByWordWrapping, 0, {20, 36}},  // a long word breaks inside
-        {"a\nb", 100, NSLineBreakByWordWrapping, 0, {5, 24}},        // explicit breaks
+        {"aaaaaaaaaa", 20, NSLineBreakByWordWrapping, 0, {20, 36}},   // a long word breaks inside
+        {"a\nb", 100, NSLineBreakByWordWrapping, 0, {5, 24}},         // explicit breaks
         {"一二三四五", 20, NSLineBreakByTruncatingTail, 2, {20, 24}}, // cut to two lines
         {"一二三四五", 20, NSLineBreakByClipping, 1, {20, 12}},
         {"abc", 0, NSLineBreakByWordWrapping, 0, {15, 12}}, // no width: one line

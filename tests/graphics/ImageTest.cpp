@@ -36,7 +36,9 @@ UIImagePtr quadrants(CGFloat scale = 1) {
     });
 }
 
-int channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xff); }
+int channel(uint32_t p, int shift) {
+    return static_cast<int>((p >> shift) & 0xff);
+}
 
 void expectNear(uint32_t actual, uint32_t expected, int tolerance) {
     for (int shift : {24, 16, 8, 0})
@@ -93,7 +95,8 @@ TEST(UIImage, JpegEncodesAtTheQualityAskedAndDecodesClose) {
     const auto noisy = drawn(64, 64, 1, [](CGContextRef c) {
         for (int i = 0; i < 64; ++i) {
             CGContextSetRGBFillColor(c, (i * 37 % 64) / 64.0, (i * 11 % 64) / 64.0, 0.5, 1);
-            CGContextFillRect(c, CGRectMake(i % 8 * 8, i / 8 * 8, 8, 8));
+            const int column = i % 8, row = i / 8;
+            CGContextFillRect(c, CGRectMake(column * 8, row * 8, 8, 8));
         }
     });
     const std::string high = UIImageJPEGRepresentation(noisy, 0.95), low = UIImageJPEGRepresentation(noisy, 0.1);
@@ -115,12 +118,12 @@ TEST(UIImage, JpegEncodesAtTheQualityAskedAndDecodesClose) {
 
 TEST(UIImage, GifGivesItsFirstFrame) {
     // Two 1 x 1 frames: red, then blue.
-    const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
-                                 0xff, 0, 0, 0, 0, 0xff,                                  // colour table
-                                 0x21, 0xF9, 4, 0, 10, 0, 0, 0,                           // frame delay
-                                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0,    // index 0
-                                 0x21, 0xF9, 4, 0, 10, 0, 0, 0,
-                                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0,    // index 1
+    const unsigned char gif[] = {'G',  'I',  'F', '8',  '9', 'a',  1,    0, 1,    0, 0x80, 0, 0,    0xff, 0,
+                                 0,    0,    0,   0xff,                     // colour table
+                                 0x21, 0xF9, 4,   0,    10,  0,    0,    0, // frame delay
+                                 0x2C, 0,    0,   0,    0,   1,    0,    1, 0,    0, 2,    2, 0x44, 0x01, 0, // index 0
+                                 0x21, 0xF9, 4,   0,    10,  0,    0,    0, 0x2C, 0, 0,    0, 0,    1,    0,
+                                 1,    0,    0,   2,    2,   0x4C, 0x01, 0, // index 1
                                  0x3B};
     const auto image = UIImage::imageWithData(std::string(reinterpret_cast<const char*>(gif), sizeof gif));
     ASSERT_TRUE(image);
@@ -188,7 +191,8 @@ TEST(UIImage, StretchableDrawingStretchesOnlyTheMiddleColumnAndRow) {
     // Caps keep 2 points; the middle spans 2..18 across and 2..10 down.
     const int xs[3] = {0, 10, 19}, ys[3] = {0, 6, 11};
     for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k) expectNear(out->pixelAt(xs[k], ys[r]), colours[r][k], 40);
+        for (int k = 0; k < 3; ++k)
+            expectNear(out->pixelAt(xs[k], ys[r]), colours[r][k], 40);
     expectNear(out->pixelAt(3, 3), colours[1][1], 40);
     expectNear(out->pixelAt(16, 9), colours[1][1], 40);
     expectNear(out->pixelAt(18, 10), colours[2][2], 40);

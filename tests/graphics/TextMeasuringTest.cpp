@@ -11,7 +11,9 @@
 
 namespace {
 
-bool whole(CGFloat v) { return v == std::floor(v); }
+bool whole(CGFloat v) {
+    return v == std::floor(v);
+}
 
 // Sums the cached per-character advances of a UTF-8 text, the way the rich view wraps.
 CGFloat sumOfAdvances(const std::string& s, const UIFontPtr& font) {
@@ -20,7 +22,8 @@ CGFloat sumOfAdvances(const std::string& s, const UIFontPtr& font) {
         const auto b = static_cast<unsigned char>(s[i]);
         const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         char32_t cp = n == 1 ? b : b & (0xFF >> (n + 1));
-        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        for (size_t k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         sum += advanceOfCharacter(cp, font);
         i += n;
     }
@@ -33,7 +36,7 @@ TEST(TextMeasuring, ChineseCharactersAreOneEmWideAndLatinIsNarrower) {
         EXPECT_NEAR(advanceOfCharacter(U'中', font), size, 1e-6) << size;
         EXPECT_EQ(sizeWithFont("论坛首页", font).width, std::ceil(4 * size - 1e-6)) << size;
         const CGFloat latin = exactWidthOfText("forum", font);
-        EXPECT_GT(latin, size); // five letters are wider than one ideograph ...
+        EXPECT_GT(latin, size);           // five letters are wider than one ideograph ...
         EXPECT_LT(latin, 5 * size * 0.7); // ... and each clearly narrower than one
     }
     EXPECT_GT(exactWidthOfText("Forum", UIFont::boldSystemFontOfSize(15)),
@@ -69,8 +72,8 @@ TEST(TextMeasuring, LineMetricsFollowThePointSize) {
 
 TEST(TextMeasuring, AdvancesAddUpToTheWidthOfTheLine) {
     // With kerning or ligatures on, "AV", "To" and "fi" would come out narrower as a line than as characters.
-    for (const std::string text : {"AVATAR To fi ffi fl", "Tarvel论坛：回复「引用」，OK!", "WAVE Yo 12:30",
-                                   "中文English混排，标点。"}) {
+    for (const std::string text :
+         {"AVATAR To fi ffi fl", "Tarvel论坛：回复「引用」，OK!", "WAVE Yo 12:30", "中文English混排，标点。"}) {
         for (const auto& font : {UIFont::systemFontOfSize(15), UIFont::boldSystemFontOfSize(14)}) {
             EXPECT_NEAR(sumOfAdvances(text, font), exactWidthOfText(text, font), 1e-3) << text;
         }
@@ -97,9 +100,19 @@ TEST(TextMeasuring, EmptyTextNilFontAndBadBytes) {
     const CGFloat replacement = advanceOfCharacter(0xFFFD, font);
     EXPECT_GT(replacement, 0);
     EXPECT_EQ(advanceOfCharacter(0xD800, font), replacement);
-    EXPECT_NEAR(exactWidthOfText(std::string("a\xED\xA0\x80" "b", 5), font),
-                exactWidthOfText("a\xEF\xBF\xBD" "b", font), 1e-6);
-    EXPECT_NEAR(exactWidthOfText(std::string("a\0b", 3), font), exactWidthOfText("a\xEF\xBF\xBD" "b", font), 1e-6);
+    EXPECT_NEAR(exactWidthOfText(std::string("a\xED\xA0\x80"
+                                             "b",
+                                             5),
+                                 font),
+                exactWidthOfText("a\xEF\xBF\xBD"
+                                 "b",
+                                 font),
+                1e-6);
+    EXPECT_NEAR(exactWidthOfText(std::string("a\0b", 3), font),
+                exactWidthOfText("a\xEF\xBF\xBD"
+                                 "b",
+                                 font),
+                1e-6);
     EXPECT_NEAR(exactWidthOfText("\x80", font), replacement, 1e-6);
 }
 
@@ -113,15 +126,15 @@ TEST(TextMeasuring, WrappedTextInAWidth) {
     const CGFloat word = std::max(exactWidthOfText("hello ", font), exactWidthOfText("world", font));
     const CGSize twoWords = sizeWithFont("hello world", font, CGSizeMake(word + 1, 10000), NSLineBreakByWordWrapping);
     EXPECT_EQ(twoWords.height, 36);
-    const CGSize longWord = sizeWithFont("abcdefghijklmnopqrstuvwxyz", font, CGSizeMake(60, 10000),
-                                         NSLineBreakByWordWrapping);
+    const CGSize longWord =
+        sizeWithFont("abcdefghijklmnopqrstuvwxyz", font, CGSizeMake(60, 10000), NSLineBreakByWordWrapping);
     EXPECT_LE(longWord.width, 60);
     EXPECT_GE(longWord.height, 54);
     // Explicit line breaks start lines.
     EXPECT_EQ(sizeWithFont("a\nb\nc", font, unbounded, NSLineBreakByWordWrapping).height, 54);
     // Every size stays whole.
-    const CGSize mixed = sizeWithFont("Tarvel论坛 is a forum, 欢迎来到论坛！", font, CGSizeMake(97, 1000),
-                                      NSLineBreakByWordWrapping);
+    const CGSize mixed =
+        sizeWithFont("Tarvel论坛 is a forum, 欢迎来到论坛！", font, CGSizeMake(97, 1000), NSLineBreakByWordWrapping);
     EXPECT_TRUE(whole(mixed.width) && whole(mixed.height));
     EXPECT_LE(mixed.width, 97);
 }

@@ -1,5 +1,5 @@
-#include "HostTestTree.h"
 #include "Platform/Host/HeadlessHost.h"
+#include "HostTestTree.h"
 #include "Platform/Host/HostHooks.h"
 #include "support/TempHome.h"
 #include "support/UiDriver.h"
@@ -60,7 +60,8 @@ TEST_F(HostTest, FrameHasTheViewsAndTheStatusBarAtTheScale) {
     // Some text was drawn: the title row is not all white.
     int inked = 0;
     for (int x = 20; x < 400; ++x)
-        for (int y = 64; y < 104; ++y) inked += pixel(s, x, y) != 0xFFFFFFFFu;
+        for (int y = 64; y < 104; ++y)
+            inked += pixel(s, x, y) != 0xFFFFFFFFu;
     EXPECT_GT(inked, 50);
 }
 
@@ -78,7 +79,8 @@ TEST_F(HostTest, DumpListsShownViewsWithFramesTextsAndFlags) {
     std::string dump = ui.dump();
     std::istringstream lines(dump);
     std::vector<std::string> got;
-    for (std::string l; std::getline(lines, l);) got.push_back(l);
+    for (std::string l; std::getline(lines, l);)
+        got.push_back(l);
     std::vector<std::string> want = {
         "UIWindow (0, 0, 320, 480)",
         "  UILabel (10, 30, 300, 24) \"论坛首页\" noninteractive",
@@ -88,9 +90,10 @@ TEST_F(HostTest, DumpListsShownViewsWithFramesTextsAndFlags) {
         "  TouchRecorder (0, 300, 100, 40) @7",
         "  TouchRecorder (200, 300, 100, 40) #loginButton",
         "  UIView (0, 400, 320, 80) hidden",
+        "  UIButton (220, 40, 90, 30) \"发表\"",
     };
     EXPECT_EQ(got, want) << dump;
-    EXPECT_EQ(ui.visibleTexts(), (std::vector<std::string>{"论坛首页", "确定"}));
+    EXPECT_EQ(ui.visibleTexts(), (std::vector<std::string>{"论坛首页", "确定", "发表"}));
 }
 
 TEST_F(HostTest, ScriptDrivesTapsDragsTimeAndOutput) {
@@ -109,6 +112,7 @@ TEST_F(HostTest, ScriptDrivesTapsDragsTimeAndOutput) {
     std::istringstream script("# a comment, then a blank line\n"
                               "\n"
                               "tap 确定\n"
+                              "tap 发表\n"
                               "tap @7\n"
                               "tap #loginButton\n"
                               "tap 160 220\n"
@@ -128,6 +132,7 @@ TEST_F(HostTest, ScriptDrivesTapsDragsTimeAndOutput) {
     EXPECT_EQ(tree.button->taps(), 3); // by caption, by coordinates, and the drag's lift
     EXPECT_EQ(tree.tagged->taps(), 1);
     EXPECT_EQ(tree.named->taps(), 1);
+    EXPECT_EQ(tree.sends, 1);
     EXPECT_EQ(typed, (std::vector<std::string>{"你好 world", "<return>", "<backspace>"}));
     EXPECT_TRUE(fired);
     EXPECT_TRUE(std::filesystem::exists(out / "before.png"));
@@ -144,7 +149,8 @@ TEST_F(HostTest, DragIsASequenceOfMovesOverManualTime) {
     EXPECT_DOUBLE_EQ(seen.front().time, start);
     EXPECT_TRUE(seen.back().phase == 'e' || seen.back().phase == 'c');
     EXPECT_NEAR(seen.back().time - start, 0.4, 1e-9);
-    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].time, seen[i - 1].time);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GE(seen[i].time, seen[i - 1].time);
 }
 
 struct BadLine {

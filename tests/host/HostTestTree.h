@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/UIColor.h"
+#include "Platform/UI/UIButton.h"
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UIView.h"
 #include "Platform/UI/UIWindow.h"
@@ -23,7 +24,8 @@ public:
     std::vector<Seen> seen;
     int taps() const {
         int n = 0;
-        for (auto& s : seen) n += s.phase == 'e';
+        for (auto& s : seen)
+            n += s.phase == 'e';
         return n;
     }
     void touchesBegan(const UITouchSet& t, UIEvent*) override { note('b', t); }
@@ -48,6 +50,8 @@ struct DemoTree {
     std::shared_ptr<TouchRecorder> tagged;
     std::shared_ptr<TouchRecorder> named;
     std::shared_ptr<UIView> hiddenPanel;
+    std::shared_ptr<UIButton> send;
+    int sends = 0;
 
     DemoTree() {
         window = std::make_shared<UIWindow>(CGRect{CGPoint{0, 0}, CGSize{320, 480}});
@@ -82,6 +86,12 @@ struct DemoTree {
         secret->setText("不该看见");
         hiddenPanel->addSubview(secret);
         window->addSubview(hiddenPanel);
+
+        send = UIButton::buttonWithType(UIButtonTypeCustom);
+        send->setFrame(CGRect{CGPoint{220, 40}, CGSize{90, 30}});
+        send->setTitle("发表", UIControlStateNormal);
+        send->addTarget([this](UIControl*, UIEvent*) { ++sends; }, UIControlEventTouchUpInside);
+        window->addSubview(send);
 
         window->makeKeyAndVisible();
     }

@@ -1,5 +1,5 @@
-#include "HostTestTree.h"
 #include "Platform/Host/WindowHost.h"
+#include "HostTestTree.h"
 #include "support/TempHome.h"
 
 #include <SDL2/SDL.h>

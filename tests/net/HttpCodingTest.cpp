@@ -1,5 +1,5 @@
-#include "Platform/Foundation/Encoding.h"
 #include "Platform/Net/HttpCoding.h"
+#include "Platform/Foundation/Encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ TEST(HttpCodingTest, CharsetIsReadFromTheContentTypeParameter) {
         {"text/html; x-charset-hint=1", ""}, // only the parameter itself
         {"application/json; format=x; charset=gb18030", "gb18030"},
     };
-    for (const auto& [contentType, charset] : cases) EXPECT_EQ(charsetOf(contentType), charset) << contentType;
+    for (const auto& [contentType, charset] : cases)
+        EXPECT_EQ(charsetOf(contentType), charset) << contentType;
 }
 
 TEST(HttpCodingTest, BodyIsDecodedByItsCharsetWithBadBytesReplaced) {
@@ -29,7 +30,7 @@ TEST(HttpCodingTest, BodyIsDecodedByItsCharsetWithBadBytesReplaced) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"论坛", "text/plain", "论坛"},                    // no charset: UTF-8
+        {"论坛", "text/plain", "论坛"},                      // no charset: UTF-8
         {"论坛", "text/plain; charset=nonsense-42", "论坛"}, // unknown charset: UTF-8
         {kGb, "text/plain; charset=GBK", "论坛回复"},
         {kGb, "text/plain; charset=x-gbk", "论坛回复"},
@@ -42,7 +43,8 @@ TEST(HttpCodingTest, BodyIsDecodedByItsCharsetWithBadBytesReplaced) {
         {"ok \xC3 ok", "text/plain", "ok " + kFffd + " ok"},
         {"", "text/plain; charset=gbk", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(decodeBody(c.bytes, c.contentType), c.text) << c.contentType;
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeBody(c.bytes, c.contentType), c.text) << c.contentType;
 }
 
 TEST(HttpCodingTest, UrlEncodedFormEscapesEveryValueInTheEncoding) {

@@ -15,14 +15,14 @@ protected:
 };
 
 TEST_F(HttpQueueTest, FourRunAtOnceAndTheRestStartInOrderAsSlotsFree) {
-    for (int i = 1; i <= 6; ++i) queue_->addOperation(hold("r" + std::to_string(i)));
+    for (int i = 1; i <= 6; ++i)
+        queue_->addOperation(hold("r" + std::to_string(i)));
     queue_->go();
     ASSERT_TRUE(holdsReach(4));
     EXPECT_EQ(queue_->runningCount(), 4u);
     EXPECT_EQ(queue_->operationCount(), 6u);
     auto started = server_.holdsStarted();
-    EXPECT_EQ(std::set<std::string>(started.begin(), started.end()),
-              (std::set<std::string>{"r1", "r2", "r3", "r4"}));
+    EXPECT_EQ(std::set<std::string>(started.begin(), started.end()), (std::set<std::string>{"r1", "r2", "r3", "r4"}));
 
     // Each freed slot goes to the oldest one waiting.
     server_.release("r3");
@@ -44,11 +44,13 @@ TEST_F(HttpQueueTest, FourRunAtOnceAndTheRestStartInOrderAsSlotsFree) {
 
 TEST_F(HttpQueueTest, StartsInTheOrderAdded) {
     queue_->setMaxConcurrentOperationCount(1);
-    for (int i = 0; i < 5; ++i) queue_->addOperation(request(server_.url("/echo?n=" + std::to_string(i))));
+    for (int i = 0; i < 5; ++i)
+        queue_->addOperation(request(server_.url("/echo?n=" + std::to_string(i))));
     queue_->go();
     ASSERT_TRUE(runUntil([&] { return outcomes_.finished == 5; }));
     std::vector<std::string> order;
-    for (const auto& s : server_.seen()) order.push_back(s.params.find("n")->second);
+    for (const auto& s : server_.seen())
+        order.push_back(s.params.find("n")->second);
     EXPECT_EQ(order, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
 }
 
@@ -78,8 +80,8 @@ TEST_F(HttpQueueTest, OneFailureCancelsNothing) {
     ASSERT_TRUE(runUntil([&] { return outcomes_.events.size() == 4; }, 60));
     std::vector<std::string> events = outcomes_.events;
     std::sort(events.begin(), events.end());
-    EXPECT_EQ(events, (std::vector<std::string>{"failed refused", "failed stall", "finished echo",
-                                                "finished error page"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"failed refused", "failed stall", "finished echo", "finished error page"}));
 }
 
 TEST_F(HttpQueueTest, CancelledRequestsAreNeverAnswered) {
@@ -88,7 +90,8 @@ TEST_F(HttpQueueTest, CancelledRequestsAreNeverAnswered) {
     auto other = hold("other");
     auto waiting = request(server_.url("/echo"), "waiting");
     auto next = request(server_.url("/echo?next=1"), "next");
-    for (auto& r : {running, other, waiting, next}) queue_->addOperation(r);
+    for (auto& r : {running, other, waiting, next})
+        queue_->addOperation(r);
     queue_->go();
     ASSERT_TRUE(holdsReach(2));
 
@@ -103,7 +106,8 @@ TEST_F(HttpQueueTest, CancelledRequestsAreNeverAnswered) {
     ASSERT_TRUE(runUntil([&] { return outcomes_.finished == 2; }));
     EXPECT_TRUE(RunLoop::main().runUntilQuiet(30));
     EXPECT_EQ(outcomes_.events, (std::vector<std::string>{"finished next", "finished other"}));
-    for (const auto& s : server_.seen()) EXPECT_FALSE(s.path == "/echo" && s.params.empty()) << "waiting was sent";
+    for (const auto& s : server_.seen())
+        EXPECT_FALSE(s.path == "/echo" && s.params.empty()) << "waiting was sent";
     EXPECT_EQ(server_.seen().size(), 3u); // running, other, next
 }
 
@@ -115,7 +119,8 @@ TEST_F(HttpQueueTest, CancelAfterTheReplyArrivedButBeforeDeliveryIsSilent) {
     auto download = request(server_.url("/bytes/100"), "download");
     download->setDownloadDestinationPath(dest);
     auto kept = request(server_.url("/echo?kept=1"), "kept");
-    for (auto& r : {plain, download, kept}) queue_->addOperation(r);
+    for (auto& r : {plain, download, kept})
+        queue_->addOperation(r);
     queue_->go();
     ASSERT_TRUE(runUntil([&] { return HttpEngine::heldCount() == 3; }));
     EXPECT_TRUE(RunLoop::main().isBusy()); // undelivered completions count as network activity
@@ -136,7 +141,8 @@ TEST_F(HttpQueueTest, CancelAllAndDestructionAnswerNobody) {
         SCOPED_TRACE(destroy ? "destroyed" : "cancelAllOperations");
         TestServer server;
         queue_ = HttpQueue::create(2);
-        for (int i = 0; i < 3; ++i) queue_->addOperation(request(server.url("/hold/c" + std::to_string(i))));
+        for (int i = 0; i < 3; ++i)
+            queue_->addOperation(request(server.url("/hold/c" + std::to_string(i))));
         queue_->go();
         ASSERT_TRUE(server.waitFor([&] { return server.holdsStarted().size() == 2; }));
         if (destroy) {
@@ -164,7 +170,7 @@ TEST_F(HttpQueueTest, CallbackMayAddCancelAndDropItsRequest) {
             outcomes_.events.push_back("finished first");
             queue_->addOperation(added);
             victim->clearDelegatesAndCancel();
-            first.reset(); // the last reference outside the engine
+            first.reset();                        // the last reference outside the engine
             bodySeenAfterDrop = r.responseData(); // still alive for the rest of the callback
         },
         nullptr);

@@ -28,7 +28,8 @@ protected:
 
     std::vector<std::string> filesInDir() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -111,12 +112,13 @@ TEST_F(HttpRequestTest, StalledServerTimesOut) {
 }
 
 TEST_F(HttpRequestTest, SlowButMovingReplyIsNoTimeOut) {
-    // 10 bytes over about 2.5 s with a 1 s time-out: only a stall fails, not a long transfer.
+    // 20 bytes over about 4 s with a 2 s time-out: only a stall fails, not a long transfer. (libcurl samples the
+    // speed once a second, so a 1 s window would be too coarse to say "moving" reliably.)
     auto r = request(server_.url("/trickle"));
-    r->setTimeout(1);
+    r->setTimeout(2);
     send(r, 60);
     ASSERT_TRUE(r->isFinished()) << r->errorDescription();
-    EXPECT_EQ(r->responseData(), "xxxxxxxxxx");
+    EXPECT_EQ(r->responseData(), std::string(20, 'x'));
 }
 
 TEST_F(HttpRequestTest, UrlEncodedPostInGb18030KeepsRepeatedFieldsInOrder) {
@@ -135,7 +137,8 @@ TEST_F(HttpRequestTest, UrlEncodedPostInGb18030KeepsRepeatedFieldsInOrder) {
     EXPECT_EQ(text::gb18030ToUtf8(seen.params.find("subject")->second), "论坛 & 测试=1");
     auto [from, to] = seen.params.equal_range("deviceid");
     std::vector<std::string> ids;
-    for (auto it = from; it != to; ++it) ids.push_back(it->second);
+    for (auto it = from; it != to; ++it)
+        ids.push_back(it->second);
     EXPECT_EQ(ids, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(seen.params.find("empty")->second, "");
     // The fields go in the order they were added.
@@ -165,7 +168,8 @@ TEST_F(HttpRequestTest, MultipartPostInGb18030CarriesFieldsAndFilePart) {
 
     auto [from, to] = seen.files.equal_range("deviceid");
     std::vector<std::string> ids;
-    for (auto it = from; it != to; ++it) ids.push_back(it->second.content);
+    for (auto it = from; it != to; ++it)
+        ids.push_back(it->second.content);
     EXPECT_EQ(ids, (std::vector<std::string>{"one", "two"}));
 
     ASSERT_EQ(seen.files.count("avatar"), 1u);
@@ -222,10 +226,10 @@ TEST_F(HttpRequestTest, FailedDownloadLeavesNoFile) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"/drop", 0, ""},                           // the connection goes down mid-body
-        {"/bytes/5000", 1000, "larger than"},       // refused by its announced length
-        {"/trickle", 5, "larger than"},             // no length announced: cut off while arriving
-        {"/status/404", 0, ""},                     // completes: the file holds the error page (see below)
+        {"/drop", 0, ""},                     // the connection goes down mid-body
+        {"/bytes/5000", 1000, "larger than"}, // refused by its announced length
+        {"/trickle", 5, "larger than"},       // no length announced: cut off while arriving
+        {"/status/404", 0, ""},               // completes: the file holds the error page (see below)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

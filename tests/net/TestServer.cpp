@@ -16,13 +16,15 @@ std::string TestServer::Seen::header(const std::string& name) const {
 
 std::string TestServer::gzipPlainText() {
     std::string s;
-    for (int i = 0; i < 200; ++i) s += "{\"line\":" + std::to_string(i) + ",\"text\":\"论坛回复\"}\n";
+    for (int i = 0; i < 200; ++i)
+        s += "{\"line\":" + std::to_string(i) + ",\"text\":\"论坛回复\"}\n";
     return s;
 }
 
 std::string TestServer::patternBytes(size_t n) {
     std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 7 + 3) & 0xFF);
     return s;
 }
 
@@ -46,6 +48,7 @@ TestServer::TestServer() {
     server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
     // Idle kept-alive connections would hold the server's stop for the whole time-out.
     server_.set_keep_alive_timeout(0);
+    server_.set_tcp_nodelay(true); // split header and body writes would otherwise wait for delayed ACKs
 
     server_.Get("/echo", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
@@ -98,12 +101,13 @@ TestServer::TestServer() {
     });
     server_.Get("/trickle", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
-        res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
-            if (offset >= 10) {
+        // Not a text type, or the server would gzip it and hold every byte back until the end.
+        res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 20) {
                 sink.done();
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(250)); // the slowness under test
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the slowness under test
             sink.write("x", 1);
             return true;
         });
@@ -120,6 +124,10 @@ TestServer::TestServer() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the test server cannot bind a loopback port");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() is ignored until the listener runs, so a short test could otherwise never stop its server.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!server_.is_running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TestServer::~TestServer() {

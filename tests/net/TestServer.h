@@ -23,7 +23,7 @@ namespace tarvel::net::testing {
 //   /gzip             a gzip-coded body (Content-Encoding: gzip), the text of gzipPlainText()
 //   /bytes/<n>        n bytes of a known pattern (patternBytes(n))
 //   /drop             promises 100000 bytes, sends 1000, then drops the connection
-//   /trickle          one byte every 250 ms, 10 in all: slow, but never stalled
+//   /trickle          one byte every 200 ms, 20 in all: slow, but never stalled
 //   /redirect?to=u    302 to u
 //   /loop/<n>         302 to /loop/<n+1>, forever
 class TestServer {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <map>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
 
 using nlohmann::json;
 using tarvel::test::SampleForum;
@@ -31,13 +33,16 @@ std::string formBody(const Params& params, tarvel::text::Encoding encoding = tar
 }
 
 class SampleForumTest : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { forum_ = SampleForum::start().release(); }
     static void TearDownTestSuite() {
         delete forum_;
         forum_ = nullptr;
     }
-    void SetUp() override { forum_->reset(); }
+    void SetUp() override {
+        forum_->reset();
+        forum_->clearRequests();
+    }
 
     httplib::Client client() const {
         httplib::Client c("127.0.0.1", forum_->port());
@@ -98,6 +103,32 @@ TEST(SampleForumLauncher, StartsOnAFreePortAndStopsWithItsOwner) {
     EXPECT_FALSE(c.Get("/api/mobile.php")) << "the server outlived its launcher";
 }
 
+TEST(SampleForumLauncher, TheLogFileKeepsEveryRequestButNoPasswordOrSessionKey) {
+    const std::string file = ::testing::TempDir() + "sample-forum-log-" + std::to_string(getpid()) + ".jsonl";
+    std::remove(file.c_str());
+    {
+        auto forum = SampleForum::start({"", "", file});
+        httplib::Client c("127.0.0.1", forum->port());
+        auto res = c.Post("/api/mobile.php",
+                          "method=user.clientLogin&username=xiaoming&userpass=tarvel123&api_key=" + forum->apiKey(),
+                          "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res);
+        const std::string session = json::parse(res->body)["session_key"];
+        ASSERT_TRUE(c.Get(("/api/mobile.php?method=user.getFriends&uid=2&session_key=" + session).c_str()));
+        EXPECT_EQ(forum->requests()[0]["fields"][2], json::array({"userpass", "tarvel123"})) << "memory is exact";
+
+        std::ifstream in(file);
+        std::vector<json> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(json::parse(line));
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0]["fields"][2], json::array({"userpass", "******"}));
+        EXPECT_EQ(lines[1]["query"][2], json::array({"session_key", "******"}));
+        EXPECT_EQ(lines[1]["rawQuery"].get<std::string>().find(session), std::string::npos);
+    }
+    std::remove(file.c_str());
+}
+
 TEST_F(SampleForumTest, RefusesCallsWithoutTheApiKeyOrTheMembersSession) {
     EXPECT_EQ(client().Get("/api/mobile.php?method=forum.getSlide_new&count=5&v=1.3")->body, "0");
     EXPECT_EQ(client().Get("/api/mobile.php?method=forum.getSlide_new&count=5&api_key=wrong&v=1.3")->body, "0");
@@ -106,6 +137,14 @@ TEST_F(SampleForumTest, RefusesCallsWithoutTheApiKeyOrTheMembersSession) {
     // A session names its member: it cannot act for another uid.
     const std::string other = login(accounts::kChineseMember);
     EXPECT_EQ(call("user.getFriends", {{"uid", accounts::kMember.uid}}, other), "0");
+    // A thread that needs read right 50: not for a guest, nor for a member with 10; for one with 60.
+    const Params posts = {{"tid", "1006"}, {"page", "0"}, {"count", "10"}};
+    ASSERT_EQ(
+        json::parse(call("forum.getThreadByType", {{"type", "index"}, {"page", "0"}, {"count", "20"}}))[5]["power"],
+        "50");
+    EXPECT_EQ(call("forum.getPostListByTid", posts), "0");
+    EXPECT_EQ(call("forum.getPostListByTid", posts, login(accounts::kMember)), "0");
+    EXPECT_TRUE(json::parse(call("forum.getPostListByTid", posts, other)).is_object());
     EXPECT_EQ(postForm("user.clientLogin", {{"username", accounts::kMember.username}, {"userpass", "wrong"}}),
               R"({"result":"0"})");
 }
@@ -159,8 +198,8 @@ TEST_F(SampleForumTest, DecodesGb18030FormsAndQueriesAndKeepsFieldOrder) {
     };
     std::string multipart;
     for (const auto& item : items)
-        multipart += "--tarvelBoundary42\r\nContent-Disposition: form-data; name=\"" + item.name + "\"\r\n\r\n" +
-                     item.content + "\r\n";
+        multipart += "--tarvelBoundary42\r\nContent-Disposition: form-data; name=\"" + item.name +
+                     "\"\r\nContent-Type: text/plain; charset=GB18030\r\n\r\n" + item.content + "\r\n";
     multipart += "--tarvelBoundary42--\r\n";
     res =
         client().Post("/api/mobile.php", multipart, "multipart/form-data; charset=GB18030; boundary=tarvelBoundary42");
@@ -196,6 +235,23 @@ TEST_F(SampleForumTest, DecodesGb18030FormsAndQueriesAndKeepsFieldOrder) {
     for (const auto& t : threads)
         EXPECT_NE(t["subject"].get<std::string>().find("摄影"), std::string::npos) << t["subject"];
     EXPECT_EQ(forum_->requests("forum.getThread").back()["query"][3], json::array({"k", "摄影"}));
+}
+
+TEST_F(SampleForumTest, RefusesAMalformedMultipartBodyButStillLogsIt) {
+    const char* bodies[] = {
+        "--b\r\nContent-Disposition: form-data; name=\"method\"\r\n\r\nuser.clientLogin", // never closed
+        "no delimiter at all",
+        "--b\r\nContent-Disposition: form-data; name=\"method\"\r\nuser.clientLogin\r\n--b--\r\n", // no blank line
+    };
+    for (const char* body : bodies) {
+        auto res = client().Post("/api/mobile.php", body, "multipart/form-data; boundary=b");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << body;
+    }
+    auto res = client().Post("/api/mobile.php", "--b--\r\n", "multipart/form-data; boundary=\"b\"");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "0") << "an empty form is a call without a method";
+    EXPECT_EQ(forum_->requests().size(), 4u);
 }
 
 TEST_F(SampleForumTest, ListsPageByTheCountAsked) {

@@ -34,7 +34,7 @@ inline constexpr SampleAccount kAdmin{"tarvel管理员", "admin2012", "1"};
 //     ... run the client ...
 //     auto seen = forum->requests(); // every request, decoded, in order
 class SampleForum {
-  public:
+public:
     struct Options {
         std::string dataDir; // empty: the source tree's sample data
         std::string apiKey;  // empty: the "apiKey" of the bundled settings
@@ -42,6 +42,8 @@ class SampleForum {
     };
 
     // Starts the server and waits (up to 30 s) for its port line; throws std::runtime_error when it cannot.
+    // The server also stops when the thread that started it ends (so a crashed test leaves none behind):
+    // start it from a thread that outlives the object, such as the test's main thread.
     static std::unique_ptr<SampleForum> start();
     static std::unique_ptr<SampleForum> start(const Options& options);
     ~SampleForum();
@@ -69,7 +71,7 @@ class SampleForum {
     // The statistics records uploaded to /AppAnalyse/HTTP, oldest first.
     nlohmann::json statistics() const;
 
-  private:
+private:
     SampleForum(pid_t pid, int port, std::string apiKey);
     std::string post(const std::string& path, const std::string& body) const;
     std::string get(const std::string& path) const;

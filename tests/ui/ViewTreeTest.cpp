@@ -1,6 +1,6 @@
 #include "Platform/Graphics/CGContext.h"
-#include "Platform/UI/UILabel.h"
 #include "Platform/UI/UIImageView.h"
+#include "Platform/UI/UILabel.h"
 #include "Platform/UI/UIView.h"
 #include "Platform/UI/UIWindow.h"
 #include "UiTestClock.h"
@@ -33,12 +33,12 @@ TEST_F(ViewTree, OrderingCalls) {
     auto v1 = view(0, 0, 1, 1), v2 = view(0, 0, 1, 1), v3 = view(0, 0, 1, 1), v4 = view(0, 0, 1, 1);
     root->addSubview(v1);
     root->addSubview(v2);
-    root->insertSubview(v3, 0);                 // v3 v1 v2
-    root->insertSubviewAboveSubview(v4, v3);    // v3 v4 v1 v2
-    root->bringSubviewToFront(v3);              // v4 v1 v2 v3
-    root->sendSubviewToBack(v2);                // v2 v4 v1 v3
-    root->exchangeSubviewAtIndex(0, 3);         // v3 v4 v1 v2
-    root->insertSubviewBelowSubview(v2, v4);    // v3 v2 v4 v1
+    root->insertSubview(v3, 0);              // v3 v1 v2
+    root->insertSubviewAboveSubview(v4, v3); // v3 v4 v1 v2
+    root->bringSubviewToFront(v3);           // v4 v1 v2 v3
+    root->sendSubviewToBack(v2);             // v2 v4 v1 v3
+    root->exchangeSubviewAtIndex(0, 3);      // v3 v4 v1 v2
+    root->insertSubviewBelowSubview(v2, v4); // v3 v2 v4 v1
     std::vector<std::shared_ptr<UIView>> expected{v3, v2, v4, v1};
     EXPECT_EQ(root->subviews(), expected);
     v4->removeFromSuperview();
@@ -217,7 +217,8 @@ TEST_F(ViewTree, RenderDrawsTransformsAlphaClippingAndBordersAtScale) {
         auto moved = view(0, 0, 10, 10);
         moved->setBackgroundColor(UIColor::redColor());
         moved->setTransform(CGAffineTransformMakeTranslation(30, 80));
-        for (auto& v : {red, clipper, half, bordered, moved}) root->addSubview(v);
+        for (auto& v : {red, clipper, half, bordered, moved})
+            root->addSubview(v);
         root->render(ctx);
     }
     cairo_destroy(cr);

@@ -12,9 +12,13 @@ namespace drawimages {
 
 namespace {
 
-void source(cairo_t* cr, const Rgba& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void source(cairo_t* cr, const Rgba& c) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+}
 
-Rgba darker(const Rgba& c, double f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+Rgba darker(const Rgba& c, double f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min({r, w / 2, h / 2});
@@ -69,7 +73,8 @@ void glyph(cairo_t* cr, const std::string& g, const Rgba& colour) {
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     } else if (g == "grid") {
         for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j) roundedRect(cr, 0.1 + i * 0.44, 0.1 + j * 0.44, 0.36, 0.36, 0.06);
+            for (int j = 0; j < 2; ++j)
+                roundedRect(cr, 0.1 + i * 0.44, 0.1 + j * 0.44, 0.36, 0.36, 0.06);
         cairo_fill(cr);
     } else if (g == "bubble") {
         roundedRect(cr, 0.06, 0.12, 0.88, 0.6, 0.16);
@@ -166,7 +171,8 @@ void glyph(cairo_t* cr, const std::string& g, const Rgba& colour) {
         roundedRect(cr, 0.1, 0.14, 0.8, 0.46, 0.06);
         cairo_stroke(cr);
         for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 5; ++c) cairo_rectangle(cr, 0.18 + c * 0.13, 0.22 + r * 0.14, 0.08, 0.08);
+            for (int c = 0; c < 5; ++c)
+                cairo_rectangle(cr, 0.18 + c * 0.13, 0.22 + r * 0.14, 0.08, 0.08);
         cairo_fill(cr);
         const double d = g == "keyboard-down" ? 1 : -1;
         cairo_set_line_width(cr, 0.08);
@@ -288,10 +294,15 @@ void glyph(cairo_t* cr, const std::string& g, const Rgba& colour) {
 void glyphIn(cairo_t* cr, const std::string& g, const Rgba& colour, double x, double y, double w, double h,
              double side) {
     cairo_save(cr);
-    if (g == "triangle-down" || g == "person") {
-        // These fill their whole box, whatever its proportions.
+    if (g == "triangle-down") {
+        // Fills its whole box, whatever its proportions.
         cairo_translate(cr, x, y);
         cairo_scale(cr, w, h);
+    } else if (g == "person") {
+        // As wide as the box, standing on its bottom edge.
+        const double s = std::min(w, h);
+        cairo_translate(cr, x + (w - s) / 2, y + h - s);
+        cairo_scale(cr, s, s);
     } else {
         cairo_translate(cr, x + (w - side) / 2, y + (h - side) / 2);
         cairo_scale(cr, side, side);
@@ -476,7 +487,7 @@ void drawAvatar(cairo_t* cr, const Picture& p) {
     cairo_save(cr);
     roundedRect(cr, 0, 0, w, h, std::min(w, h) * 0.12);
     cairo_clip(cr);
-    glyphIn(cr, "person", p.c2, w * 0.18, h * 0.16, w * 0.64, h * 0.9, 0);
+    glyphIn(cr, "person", p.c2, w * 0.15, h * 0.2, w * 0.7, h * 0.8, 0);
     cairo_restore(cr);
 }
 
@@ -550,8 +561,8 @@ void drawPage(CGContext& ctx, const Picture& p) {
                NSTextAlignmentCenter);
     if (!p.glyph.empty()) {
         ctx.setFillColor(1, 1, 1, 0.6);
-        drawInRect(p.glyph + " / 5", CGRectMake(0, h - 70, w, 20), UIFont::systemFontOfSize(13),
-                   NSLineBreakByClipping, NSTextAlignmentCenter);
+        drawInRect(p.glyph + " / 5", CGRectMake(0, h - 70, w, 20), UIFont::systemFontOfSize(13), NSLineBreakByClipping,
+                   NSTextAlignmentCenter);
     }
 }
 
@@ -567,14 +578,24 @@ std::shared_ptr<UIImage> paint(const Picture& p, double scale) {
     cairo_t* cr = ctx->cairo();
     cairo_save(cr);
     switch (p.kind) {
-    case Kind::Gradient: drawGradient(cr, p); break;
-    case Kind::Panel: drawPanel(cr, p); break;
-    case Kind::Button: drawButton(cr, p); break;
+    case Kind::Gradient:
+        drawGradient(cr, p);
+        break;
+    case Kind::Panel:
+        drawPanel(cr, p);
+        break;
+    case Kind::Button:
+        drawButton(cr, p);
+        break;
     case Kind::Glyph:
         glyphIn(cr, p.glyph, p.c1, 0, 0, p.width, p.height, std::min(p.width, p.height) * 0.9);
         break;
-    case Kind::Arrow: drawArrow(cr, p); break;
-    case Kind::Bubble: drawBubble(cr, p); break;
+    case Kind::Arrow:
+        drawArrow(cr, p);
+        break;
+    case Kind::Bubble:
+        drawBubble(cr, p);
+        break;
     case Kind::Dot: {
         const double s = std::min(p.width, p.height);
         source(cr, p.c1);
@@ -582,11 +603,21 @@ std::shared_ptr<UIImage> paint(const Picture& p, double scale) {
         cairo_fill(cr);
         break;
     }
-    case Kind::Toggle: drawToggle(cr, p); break;
-    case Kind::Placeholder: drawPlaceholder(cr, p); break;
-    case Kind::Avatar: drawAvatar(cr, p); break;
-    case Kind::Smiley: drawSmiley(cr, p); break;
-    case Kind::Page: drawPage(*ctx, p); break;
+    case Kind::Toggle:
+        drawToggle(cr, p);
+        break;
+    case Kind::Placeholder:
+        drawPlaceholder(cr, p);
+        break;
+    case Kind::Avatar:
+        drawAvatar(cr, p);
+        break;
+    case Kind::Smiley:
+        drawSmiley(cr, p);
+        break;
+    case Kind::Page:
+        drawPage(*ctx, p);
+        break;
     }
     cairo_restore(cr);
     auto image = UIGraphicsGetImageFromCurrentImageContext();

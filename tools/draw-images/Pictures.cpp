@@ -4,7 +4,9 @@
 
 namespace drawimages {
 
-Rgba rgb(int r, int g, int b, double a) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+Rgba rgb(int r, int g, int b, double a) {
+    return {r / 255.0, g / 255.0, b / 255.0, a};
+}
 
 namespace {
 
@@ -151,12 +153,18 @@ std::vector<Picture> build() {
         const double f = hue - sector;
         const double hi = 0.95, lo = 0.55, mid1 = lo + (hi - lo) * f, mid2 = hi - (hi - lo) * f;
         switch (sector) {
-        case 0: return Rgba{hi, mid1, lo, 1};
-        case 1: return Rgba{mid2, hi, lo, 1};
-        case 2: return Rgba{lo, hi, mid1, 1};
-        case 3: return Rgba{lo, mid2, hi, 1};
-        case 4: return Rgba{mid1, lo, hi, 1};
-        default: return Rgba{hi, lo, mid2, 1};
+        case 0:
+            return Rgba{hi, mid1, lo, 1};
+        case 1:
+            return Rgba{mid2, hi, lo, 1};
+        case 2:
+            return Rgba{lo, hi, mid1, 1};
+        case 3:
+            return Rgba{lo, mid2, hi, 1};
+        case 4:
+            return Rgba{mid1, lo, hi, 1};
+        default:
+            return Rgba{hi, lo, mid2, 1};
         }
     };
     for (int i = 1; i <= 81; ++i) {

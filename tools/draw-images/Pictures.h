@@ -29,7 +29,7 @@ enum class Kind {
 };
 
 struct Picture {
-    std::string name; // file name without ".png"
+    std::string name;     // file name without ".png"
     double width, height; // points
     Kind kind;
     Rgba c1, c2, c3;

@@ -74,7 +74,8 @@ bool writeSheet(const fs::path& file, double scale) {
     ctx->fillRect(CGRectMake(0, 0, cell * columns, height));
     ctx->setFillColor(0.74, 0.76, 0.78, 1);
     for (double cy = 0; cy < height; cy += 10)
-        for (double cx = std::fmod(cy / 10, 2) * 10; cx < cell * columns; cx += 20) ctx->fillRect(CGRectMake(cx, cy, 10, 10));
+        for (double cx = std::fmod(cy / 10, 2) * 10; cx < cell * columns; cx += 20)
+            ctx->fillRect(CGRectMake(cx, cy, 10, 10));
     const auto font = UIFont::systemFontOfSize(9);
     for (const auto& pl : placed) {
         auto image = drawimages::paint(*pl.p, scale);
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--list") {
-            for (const auto& p : drawimages::pictures()) std::cout << p.name << ".png\n";
+            for (const auto& p : drawimages::pictures())
+                std::cout << p.name << ".png\n";
             return 0;
         } else if (arg == "--scale" && i + 1 < argc) {
             scale = std::atof(argv[++i]);

@@ -55,7 +55,9 @@ std::optional<bool> readFlag(const std::string& s) {
     return std::nullopt;
 }
 
-bool flag(const CallArgs& a, const std::string& label) { return readFlag(text(a, label)).value_or(false); }
+bool flag(const CallArgs& a, const std::string& label) {
+    return readFlag(text(a, label)).value_or(false);
+}
 
 // "@FILE": the file's bytes.
 std::optional<std::string> fileBytes(const std::string& value) {
@@ -91,7 +93,9 @@ std::optional<nlohmann::ordered_json> list(const CallArgs& a, const std::string&
     return out;
 }
 
-TRNetworkManager& api() { return *gNetworkManager; }
+TRNetworkManager& api() {
+    return *gNetworkManager;
+}
 
 constexpr ArgKind T = ArgKind::Text;
 constexpr ArgKind O = ArgKind::OptionalText;
@@ -120,47 +124,52 @@ const std::vector<Operation>& operations() {
          [](const CallArgs& a, const Delegate& d) {
              return api().getForumList(opt(a, "fup"), opt(a, "keyword"), opt(a, "uid"), d);
          }},
-        {"getUserInfo", {{"uid", T}},
+        {"getUserInfo",
+         {{"uid", T}},
          [](const CallArgs& a, const Delegate& d) { return api().getUserInfo(text(a, "uid"), d); }},
         {"getThreadListByFid",
          {{"fid", O}, {"keyword", O}, {"page", I}, {"pageCount", I}, {"uid", O}, {"showPic", F}, {"type", O}},
          [](const CallArgs& a, const Delegate& d) {
              return api().getThreadListByFid(opt(a, "fid"), opt(a, "keyword"), integer(a, "page"),
-                                             integer(a, "pageCount"), opt(a, "uid"), flag(a, "showPic"),
-                                             opt(a, "type"), d);
+                                             integer(a, "pageCount"), opt(a, "uid"), flag(a, "showPic"), opt(a, "type"),
+                                             d);
          }},
         {"getPostListByTid",
          {{"tid", T}, {"uid", O}, {"page", I}, {"pageCount", I}},
          [](const CallArgs& a, const Delegate& d) {
-             return api().getPostListByTid(text(a, "tid"), opt(a, "uid"), integer(a, "page"),
-                                           integer(a, "pageCount"), d);
+             return api().getPostListByTid(text(a, "tid"), opt(a, "uid"), integer(a, "page"), integer(a, "pageCount"),
+                                           d);
          }},
-        {"login", {{"username", T}, {"password", T}},
+        {"login",
+         {{"username", T}, {"password", T}},
          [](const CallArgs& a, const Delegate& d) { return api().login(text(a, "username"), text(a, "password"), d); }},
         {"regist",
          {{"username", T}, {"password", T}, {"deviceid", T}, {"email", T}},
          [](const CallArgs& a, const Delegate& d) {
-             return api().regist(text(a, "username"), text(a, "password"), text(a, "deviceid"), text(a, "email"),
-                                 d);
+             return api().regist(text(a, "username"), text(a, "password"), text(a, "deviceid"), text(a, "email"), d);
          }},
         {"getUserTalkList",
          {{"uid", T}, {"fuid", O}, {"page", I}, {"pageCount", I}},
          [](const CallArgs& a, const Delegate& d) {
-             return api().getUserTalkList(text(a, "uid"), opt(a, "fuid"), integer(a, "page"),
-                                          integer(a, "pageCount"), d);
+             return api().getUserTalkList(text(a, "uid"), opt(a, "fuid"), integer(a, "page"), integer(a, "pageCount"),
+                                          d);
          }},
         {"getUserMsgList",
          {{"uid", T}, {"page", I}, {"pageCount", I}},
          [](const CallArgs& a, const Delegate& d) {
              return api().getUserMsgList(text(a, "uid"), integer(a, "page"), integer(a, "pageCount"), d);
          }},
-        {"addFriendUid", {{"uid", T}, {"fid", T}},
+        {"addFriendUid",
+         {{"uid", T}, {"fid", T}},
          [](const CallArgs& a, const Delegate& d) { return api().addFriendUid(text(a, "uid"), text(a, "fid"), d); }},
-        {"getFriendList", {{"uid", T}},
+        {"getFriendList",
+         {{"uid", T}},
          [](const CallArgs& a, const Delegate& d) { return api().getFriendList(text(a, "uid"), d); }},
-        {"delUserMsg", {{"uid", T}, {"fuid", O}},
+        {"delUserMsg",
+         {{"uid", T}, {"fuid", O}},
          [](const CallArgs& a, const Delegate& d) { return api().delUserMsg(text(a, "uid"), opt(a, "fuid"), d); }},
-        {"delMsgById", {{"uid", T}, {"pmid", T}},
+        {"delMsgById",
+         {{"uid", T}, {"pmid", T}},
          [](const CallArgs& a, const Delegate& d) { return api().delMsgById(text(a, "uid"), text(a, "pmid"), d); }},
         {"sendMsg",
          {{"uid", T}, {"fuid", T}, {"msg", T}},
@@ -188,20 +197,27 @@ const std::vector<Operation>& operations() {
          [](const CallArgs& a, const Delegate& d) {
              return api().updateUserFavThread(text(a, "uid"), text(a, "tid"), text(a, "action"), d);
          }},
-        {"addFeedback", {{"uid", O}, {"msg", T}},
+        {"addFeedback",
+         {{"uid", O}, {"msg", T}},
          [](const CallArgs& a, const Delegate& d) { return api().addFeedback(opt(a, "uid"), text(a, "msg"), d); }},
         {"updateFavourForum",
          {{"uid", T}, {"fid", T}, {"action", T}},
          [](const CallArgs& a, const Delegate& d) {
              return api().updateFavourForum(text(a, "uid"), text(a, "fid"), text(a, "action"), d);
          }},
-        {"getPostImgList", {{"tid", T}, {"thumb", F}},
-         [](const CallArgs& a, const Delegate& d) { return api().getPostImgList(text(a, "tid"), flag(a, "thumb"), d); }},
-        {"uploadDeviceTokenUid", {{"uid", T}, {"token", O}},
+        {"getPostImgList",
+         {{"tid", T}, {"thumb", F}},
+         [](const CallArgs& a, const Delegate& d) {
+             return api().getPostImgList(text(a, "tid"), flag(a, "thumb"), d);
+         }},
+        {"uploadDeviceTokenUid",
+         {{"uid", T}, {"token", O}},
          [](const CallArgs& a, const Delegate& d) {
              return api().uploadDeviceTokenUid(text(a, "uid"), opt(a, "token"), d);
          }},
-        {"getOneThreadEventDelg", {}, [](const CallArgs&, const Delegate& d) { return api().getOneThreadEventDelg(d); }},
+        {"getOneThreadEventDelg",
+         {},
+         [](const CallArgs&, const Delegate& d) { return api().getOneThreadEventDelg(d); }},
         {"voteAdd",
          {{"tid", T}, {"uid", T}, {"oids", T}},
          [](const CallArgs& a, const Delegate& d) {
@@ -212,20 +228,24 @@ const std::vector<Operation>& operations() {
          [](const CallArgs& a, const Delegate& d) {
              return api().voteThreadList(opt(a, "uid"), integer(a, "page"), integer(a, "pageCount"), d);
          }},
-        {"getThreadStatus", {{"tid", T}},
+        {"getThreadStatus",
+         {{"tid", T}},
          [](const CallArgs& a, const Delegate& d) { return api().getThreadStatus(text(a, "tid"), d); }},
         {"updateUserInfo",
          {{"uid", T}, {"bio", O}, {"avatar", ArgKind::OptionalPicture}},
          [](const CallArgs& a, const Delegate& d) {
              return api().updateUserInfo(text(a, "uid"), opt(a, "bio"), picture(a, "avatar"), d);
          }},
-        {"updateBadgeUid", {{"uid", T}, {"number", I}},
+        {"updateBadgeUid",
+         {{"uid", T}, {"number", I}},
          [](const CallArgs& a, const Delegate& d) {
              return api().updateBadgeUid(text(a, "uid"), integer(a, "number"), d);
          }},
-        {"getRecommendedForumDelg", {},
+        {"getRecommendedForumDelg",
+         {},
          [](const CallArgs&, const Delegate& d) { return api().getRecommendedForumDelg(d); }},
-        {"uploadThreadPic", {{"pic", ArgKind::Picture}},
+        {"uploadThreadPic",
+         {{"pic", ArgKind::Picture}},
          [](const CallArgs& a, const Delegate& d) { return api().uploadThreadPic(pictureBytes(a, "pic"), d); }},
         {"addPostV_1_3",
          {{"uid", T},
@@ -281,7 +301,8 @@ std::string describe(const Operation& op) {
 std::string validate(const Operation& op, const CallArgs& args) {
     for (const auto& [label, value] : args.values()) {
         bool known = false;
-        for (const auto& arg : op.args) known = known || arg.label == label;
+        for (const auto& arg : op.args)
+            known = known || arg.label == label;
         if (!known) return "unknown argument \"" + label + "\" for " + op.name;
     }
     for (const auto& arg : op.args) {
@@ -293,8 +314,7 @@ std::string validate(const Operation& op, const CallArgs& args) {
             continue;
         }
         int n = 0;
-        if (arg.kind == ArgKind::Integer && !readInteger(*v, &n))
-            return "\"" + arg.label + "\" must be a whole number";
+        if (arg.kind == ArgKind::Integer && !readInteger(*v, &n)) return "\"" + arg.label + "\" must be a whole number";
         if (arg.kind == ArgKind::Flag && !readFlag(*v)) return "\"" + arg.label + "\" must be 0 or 1";
         if ((arg.kind == ArgKind::Picture || arg.kind == ArgKind::OptionalPicture)) {
             auto bytes = fileBytes(*v);

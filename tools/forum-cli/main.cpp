@@ -47,8 +47,10 @@ void usage(std::ostream& out) {
     out << "usage: forum-cli --server ROOT [--login NAME:PASSWORD] [--settings FILE] OPERATION [label=value ...]\n"
            "Sends one forum call and prints {\"ok\": ..., \"reqType\": N, \"data\": ...} on stdout.\n"
            "Lists are comma-separated values (or a JSON array); pictures are given as @FILE.\n"
+           "Exit status: 0 when a reply or a failure came back, 1 when nothing could be sent, 2 on bad usage.\n"
            "Operations:\n";
-    for (const auto& op : forumcli::operations()) out << "  " << forumcli::describe(op) << "\n";
+    for (const auto& op : forumcli::operations())
+        out << "  " << forumcli::describe(op) << "\n";
 }
 
 int badUsage(const std::string& why) {
@@ -132,8 +134,8 @@ int main(int argc, char** argv) {
     }
 
     auto& settings = tarvel::Settings::shared();
-    if (!settings.load(tarvel::AppPaths::resources() / "Settings" / "settings.json", settingsFile) &&
-        !settingsFile.empty())
+    // The bundled settings are read on first use; a given file replaces them key by key.
+    if (!settingsFile.empty() && !settings.loadOverride(settingsFile))
         return badUsage("the settings file " + settingsFile + " cannot be read");
     settings.set("forumRoot", server);
 
@@ -158,8 +160,8 @@ int main(int argc, char** argv) {
     }
 
     auto outcome = std::make_shared<Outcome>();
-    const bool replied = sendAndWait(
-        [&](const std::shared_ptr<NetworkProtocol>& d) { return op->send(args, d); }, outcome, operation);
+    const bool replied =
+        sendAndWait([&](const std::shared_ptr<NetworkProtocol>& d) { return op->send(args, d); }, outcome, operation);
     gNetworkManager->unregistNetwork(outcome.get());
     if (!replied) return kNothingSent;
     print(*outcome);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -101,8 +102,12 @@ std::string escapeMarkup(std::string_view s) {
 std::string plainText(const std::string& markup) {
     static const std::regex breaks(R"(<br\s*/?>)", std::regex::icase);
     static const std::regex tags(R"(<[^>]*>)");
+    static const std::regex blanks(R"([ \t]*[\r\n]+[ \t]*)");
     std::string s = std::regex_replace(markup, breaks, " ");
-    return std::regex_replace(s, tags, "");
+    s = std::regex_replace(s, tags, "");
+    s = std::regex_replace(s, blanks, " ");
+    size_t start = s.find_first_not_of(' '), end = s.find_last_not_of(' ');
+    return start == std::string::npos ? std::string() : s.substr(start, end - start + 1);
 }
 
 // The first `units` UTF-16 units of a UTF-8 text, never splitting a character.
@@ -133,6 +138,16 @@ bool looksLikePicture(const std::string& bytes, std::string& contentType, std::s
     return false;
 }
 
+// A time as the forum shows it, in the city's time zone (UTC+8).
+std::string forumTime(const std::string& seconds) {
+    std::time_t t = static_cast<std::time_t>(number(seconds)) + 8 * 3600;
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char out[32];
+    std::strftime(out, sizeof out, "%Y-%m-%d %H:%M", &parts);
+    return out;
+}
+
 // Session keys are unguessable: they are all a member's later calls need.
 std::string newSessionKey() {
     static std::mutex mutex;
@@ -146,6 +161,42 @@ std::string newSessionKey() {
             key += hex[bits & 15];
     }
     return key;
+}
+
+// Ids in lists as texts, the lists a record needs present: the rest of the server can rely on both.
+bool normalise(Json& data, std::string& error) {
+    auto texts = [](Json& list) {
+        if (!list.is_array()) list = Json::array();
+        for (auto& v : list)
+            if (!v.is_string()) v = v.dump();
+    };
+    for (auto& u : data["users"]) {
+        if (!u.is_object() || text(u, "uid").empty() || text(u, "username").empty()) {
+            error = "a member without uid or username in users.json";
+            return false;
+        }
+        for (const char* key : {"friends", "favthreads", "favforums"})
+            texts(u[key]);
+    }
+    for (auto& t : data["threads"]) {
+        if (!t.is_object() || text(t, "tid").empty() || !t.contains("posts") || !t["posts"].is_array() ||
+            t["posts"].empty()) {
+            error = "a thread without tid or posts in threads.json";
+            return false;
+        }
+        texts(t["kinds"]);
+        if (!t.contains("pictures") || !t["pictures"].is_array()) t["pictures"] = Json::array();
+        if (t.contains("poll") &&
+            (!t["poll"].is_object() || !t["poll"].contains("options") || !t["poll"]["options"].is_array())) {
+            error = "thread " + text(t, "tid") + " has a poll without options";
+            return false;
+        }
+    }
+    for (auto& b : data["boards"])
+        if (!b.contains("tags") || !b["tags"].is_array()) b["tags"] = Json::array();
+    if (!data.contains("slides")) data["slides"] = Json::array();
+    texts(data["slides"]);
+    return true;
 }
 
 } // namespace
@@ -236,6 +287,7 @@ bool Forum::load(const std::string& root, std::string& error) {
             error = std::string("the sample data has no \"") + key + "\" list";
             return false;
         }
+    if (!normalise(data, error)) return false;
     fillRoot(data, root);
     data["feedback"] = Json::array();
     data["statistics"] = Json::array();
@@ -245,6 +297,10 @@ bool Forum::load(const std::string& root, std::string& error) {
     pristine_ = std::move(data);
     state_ = pristine_;
     declarePictures(pristine_);
+    // Thumbnails are named by the lists (thumb=1) without appearing in the data.
+    for (const auto& t : pristine_["threads"])
+        for (const auto& p : t["pictures"])
+            if (flag(p, "thumb")) declarePictures(Json(text(p, "attachment") + ".thumb.jpg"));
     return true;
 }
 
@@ -566,7 +622,7 @@ std::string Forum::getThread(Context& c) {
     for (const auto& t : state_["threads"]) {
         if (!fid.empty() && text(t, "fid") != fid) continue;
         if (!keyword.empty() && !containsNoCase(text(t, "subject"), keyword) &&
-            !containsNoCase(plainText(text(t["posts"][0], "message")), keyword))
+            !(!t["posts"].empty() && containsNoCase(plainText(text(t["posts"][0], "message")), keyword)))
             continue;
         if (type == "top" && !flag(t, "top")) continue;
         if (type == "essence" && !flag(t, "digest")) continue;
@@ -637,9 +693,16 @@ std::string Forum::getUserInfoById(Context& c) {
     return dump(userJson(*u, c.sessionUid == c.param("uid")));
 }
 
+bool Forum::mayRead(const Json& t, const Context& c) {
+    const long long needed = number(text(t, "power"));
+    if (needed <= 0) return true;
+    Json* reader = user(c.sessionUid);
+    return reader && number(text(*reader, "power")) >= needed;
+}
+
 std::string Forum::getPostListByTid(Context& c) {
     Json* t = thread(c.param("tid"));
-    if (!t) return "0";
+    if (!t || !mayRead(*t, c)) return "0";
     const std::string onlyUid = c.param("uid");
     std::vector<std::pair<size_t, const Json*>> posts;
     size_t position = 0;
@@ -658,7 +721,7 @@ std::string Forum::getPostListByTid(Context& c) {
 
 std::string Forum::getPicListByTid(Context& c) {
     Json* t = thread(c.param("tid"));
-    if (!t) return "0";
+    if (!t || !mayRead(*t, c)) return "0";
     const bool thumb = c.param("thumb") == "1";
     Json out = Json::array();
     if (t->contains("pictures"))
@@ -758,9 +821,11 @@ std::string Forum::clientLogin(Context& c) {
 std::string Forum::clientRegister(Context& c) {
     const std::string name = c.param("username"), pass = c.param("userpass"), email = c.param("email");
     // The device the transport names comes last; the caller's own "deviceid" text comes first.
-    std::string device;
+    std::vector<std::string> devices;
     for (const auto& [k, v] : c.call.params)
-        if (k == "deviceid") device = v;
+        if (k == "deviceid") devices.push_back(v);
+    // The caller's own text comes first and is the same on every device; only a second one names the device.
+    const std::string device = devices.size() >= 2 ? devices.back() : std::string();
     static const std::regex mail(R"([^@\s]+@[^@\s]+\.[^@\s]+)");
     if (name.empty() || name.size() > 45 || pass.size() < 6 || !std::regex_match(email, mail))
         return dump(Json{{"result", "0"}});
@@ -837,9 +902,8 @@ std::string Forum::updateBadge(Context& c) {
 std::string Forum::addFeedBack(Context& c) {
     const std::string message = c.param("message");
     if (message.empty()) return "0";
-    state_["feedback"].push_back({{"uid", c.sessionUid.empty() ? c.param("uid") : c.sessionUid},
-                                  {"message", message},
-                                  {"dateline", std::to_string(now())}});
+    // Only a session says who wrote it; a bare "uid" is anyone's claim.
+    state_["feedback"].push_back({{"uid", c.sessionUid}, {"message", message}, {"dateline", std::to_string(now())}});
     return "1";
 }
 
@@ -1128,7 +1192,7 @@ std::string Forum::addPostMsg(Context& c) {
         state_["threads"].push_back({{"tid", newId("tid")},
                                      {"fid", fid},
                                      {"typeid", typeId},
-                                     {"subject", escapeMarkup(subject)},
+                                     {"subject", subject}, // shown as text, never parsed as markup
                                      {"authorid", c.sessionUid},
                                      {"dateline", dateline},
                                      {"views", "0"},
@@ -1146,7 +1210,7 @@ std::string Forum::addPostMsg(Context& c) {
         if (!quoted) return refused;
         Json* quotedAuthor = user(text(*quoted, "authorid"));
         post["quote"] = (quotedAuthor ? text(*quotedAuthor, "username") : std::string()) + " 发表于 " +
-                        text(*quoted, "dateline") + "\n" + cut(plainText(text(*quoted, "message")), 100);
+                        forumTime(text(*quoted, "dateline")) + "\n" + cut(plainText(text(*quoted, "message")), 100);
     }
     if (!t->contains("pictures")) (*t)["pictures"] = Json::array();
     for (const auto& aid : aids) {

@@ -24,7 +24,7 @@ struct ApiCall {
 // reset(). Every method of the mobile API answers here with the reply text a real forum sends: JSON, or a
 // bare result code. Safe to call from the server's worker threads.
 class Forum {
-  public:
+public:
     Forum(std::filesystem::path dataDir, std::string apiKey);
 
     // Reads the data files; `root` ("http://127.0.0.1:PORT/") replaces "{root}" in every text.
@@ -39,7 +39,7 @@ class Forum {
     Pictures& pictures() { return pictures_; }
     const std::string& apiKey() const { return apiKey_; }
 
-  private:
+private:
     struct Context;
     using Handler = std::string (Forum::*)(Context&);
 
@@ -89,6 +89,8 @@ class Forum {
     Json* group(const std::string& fid);
     bool isFavThread(const std::string& uid, const std::string& tid);
     bool isFavForum(const std::string& uid, const std::string& fid);
+    // A thread's "power" is the read right its posts need: the session's member must have at least as much.
+    bool mayRead(const Json& t, const Context& c);
 
     // Reply records
     Json threadJson(const Json& t, const std::string& viewerUid, bool showPic);

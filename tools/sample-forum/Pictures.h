@@ -16,7 +16,7 @@ struct Picture {
 // (a colour from the path, a size from a "_WxH" suffix, otherwise 480 x 360), so nothing large sits in the
 // repository; uploaded pictures are kept as they were sent.
 class Pictures {
-  public:
+public:
     // Makes a path (without the leading "/") one the server answers.
     void declare(const std::string& path);
     void store(const std::string& path, Picture picture);
@@ -27,7 +27,7 @@ class Pictures {
     // A JPEG or PNG ("jpeg" / "png") of the given size drawn from a seed; empty on failure.
     static std::string draw(int width, int height, unsigned seed, const char* format);
 
-  private:
+private:
     std::mutex mutex_;
     std::map<std::string, std::optional<Picture>> declared_; // nullopt until first drawn
     std::map<std::string, Picture> stored_;

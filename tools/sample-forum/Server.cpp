@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <regex>
 #include <thread>
 
 namespace sample_forum {
@@ -80,6 +81,8 @@ Json pairs(const FieldList& list) {
 
 // What the log file must not keep in the clear.
 Json masked(Json entry) {
+    static const std::regex secret("(^|&)(session_key|userpass)=[^&]*");
+    entry["rawQuery"] = std::regex_replace(entry["rawQuery"].get<std::string>(), secret, "$1$2=******");
     for (const char* list : {"query", "fields"})
         for (auto& kv : entry[list])
             if (kv[0] == "userpass" || kv[0] == "session_key") kv[1] = "******";
@@ -172,7 +175,9 @@ bool Server::applyFault(const std::optional<Fault>& fault, const httplib::Reques
         faultChanged_.wait_for(lock, std::chrono::duration<double>(std::min(fault->delay, 600.0)), cleared);
     if (fault->hang) {
         // Until the client gives up, the faults are cleared or the server stops (at most ten minutes).
-        int fd = connectionSocket(req);
+        lock.unlock();
+        const int fd = connectionSocket(req);
+        lock.lock();
         auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
         while (!cleared() && !peerClosed(fd) && std::chrono::steady_clock::now() < until)
             faultChanged_.wait_for(lock, std::chrono::milliseconds(20));
@@ -199,7 +204,9 @@ bool Server::applyFault(const std::optional<Fault>& fault, const httplib::Reques
 void Server::reply(const httplib::Request& req, httplib::Response& res, std::string body, const std::string& type,
                    bool forceGzip) {
     const bool accepts = req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
-    if (accepts && (forceGzip || body.size() > 1024)) {
+    // Pictures are compressed already: only a fault gzips them.
+    const bool isText = type.rfind("text/", 0) == 0 || type.rfind("application/json", 0) == 0;
+    if (accepts && (forceGzip || (isText && body.size() > 1024))) {
         std::string packed = gzip(body);
         if (!packed.empty() || body.empty()) {
             body = std::move(packed);

@@ -32,7 +32,7 @@ struct Fault {
 // The HTTP side: api/mobile.php, the pictures, the statistics upload, the request log and the control
 // endpoints the tests use, all on one loopback port.
 class Server {
-  public:
+public:
     Server(Forum& forum, std::string logFile);
     ~Server();
 
@@ -43,7 +43,7 @@ class Server {
     void run();
     void stop();
 
-  private:
+private:
     void routes();
     void logRequest(const httplib::Request& req, const std::string& apiMethod, const std::string& charset,
                     const FieldList& query, const FieldList& fields, const std::vector<FilePart>& files);

@@ -79,7 +79,8 @@ struct DemoScreen {
             if (k == tarvel::host::Key::Backspace && !text.empty()) {
                 // Drop one whole UTF-8 character.
                 size_t i = text.size() - 1;
-                while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+                while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                    --i;
                 text.erase(i);
             } else if (k == tarvel::host::Key::Return) {
                 text.clear();

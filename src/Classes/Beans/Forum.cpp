@@ -1,8 +1,8 @@
 #include "Classes/Beans/Forum.h"
 
 #include "Classes/Beans/BeanFields.h"
-#include "Platform/Foundation/TextUtil.h"
 #include "Classes/ZBLibrary/Utils/ZBUtil.h"
+#include "Platform/Foundation/TextUtil.h"
 
 using nlohmann::ordered_json;
 

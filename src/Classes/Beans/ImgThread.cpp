@@ -2,7 +2,8 @@
 
 nlohmann::ordered_json ImgThread::toJSON() const {
     auto threads = nlohmann::ordered_json::array();
-    for (const auto& t : threads_) threads.push_back(t ? t->toJSON() : nlohmann::ordered_json());
+    for (const auto& t : threads_)
+        threads.push_back(t ? t->toJSON() : nlohmann::ordered_json());
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["threads"] = std::move(threads);
     return j;

@@ -1,13 +1,13 @@
 #include "Classes/SystemManagers/TRNetworkManager.h"
 
 #include "Classes/Beans/User.h"
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/ZBStat/ZBStat.h"
 #include "Platform/Device/UIDevice.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/Net/HttpRequest.h"
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/ZBStat/ZBStat.h"
 
 #include <initializer_list>
 #include <string_view>
@@ -22,9 +22,13 @@ namespace {
 constexpr const char* kApiVersion = "1.3";
 constexpr double kEncodedPostTimeout = 15;
 
-std::string apiKey() { return tarvel::Settings::shared().string("apiKey"); }
+std::string apiKey() {
+    return tarvel::Settings::shared().string("apiKey");
+}
 
-std::string sessionKey() { return gLoginUser ? gLoginUser->sessionid() : std::string(); }
+std::string sessionKey() {
+    return gLoginUser ? gLoginUser->sessionid() : std::string();
+}
 
 // One value of a query, escaped on its own so that it can never end its parameter or start another.
 std::optional<std::string> escapeValue(std::string_view value, Encoding encoding) {
@@ -100,15 +104,21 @@ Header notSent(std::string_view method, std::string_view why) {
 }
 
 // A call without a label is still counted, under the empty label.
-void record(const std::optional<std::string>& label) { ZBStat::sharedInstance()->addApi(label.value_or("")); }
+void record(const std::optional<std::string>& label) {
+    ZBStat::sharedInstance()->addApi(label.value_or(""));
+}
 
-PostDatas formFields(std::string_view method) { return {PostField::text("method", std::string(method))}; }
+PostDatas formFields(std::string_view method) {
+    return {PostField::text("method", std::string(method))};
+}
 
 enum class Transport { Plain, Encoded };
 
 } // namespace
 
-std::string TRNetworkManager::endpoint() { return tarvel::Settings::shared().forumRoot() + "api/mobile.php"; }
+std::string TRNetworkManager::endpoint() {
+    return tarvel::Settings::shared().forumRoot() + "api/mobile.php";
+}
 
 // ---- transports ----
 
@@ -187,7 +197,11 @@ Header TRNetworkManager::getThreadListByType(const std::string& type, int page, 
     constexpr std::string_view method = "forum.getThreadByType";
     if (!allGiven({type})) return notSent(method, "no list kind");
     Query q(method);
-    q.add("type", type).addInt("page", page).addInt("count", pageCount).addOpt("uid", uid).addFlag("is_showpic", showPic);
+    q.add("type", type)
+        .addInt("page", page)
+        .addInt("count", pageCount)
+        .addOpt("uid", uid)
+        .addFlag("is_showpic", showPic);
     std::optional<std::string> label;
     if (type == "index")
         label = "聚焦帖子列表";
@@ -226,8 +240,8 @@ Header TRNetworkManager::getUserInfo(const std::string& uid, const Delegate& del
     return sendGet(*this, method, q, 105, "用户资料", delg);
 }
 
-Header TRNetworkManager::getThreadListByFid(const Opt& fid, const Opt& keyword, int page, int pageCount,
-                                            const Opt& uid, bool showPic, const Opt& type, const Delegate& delg) {
+Header TRNetworkManager::getThreadListByFid(const Opt& fid, const Opt& keyword, int page, int pageCount, const Opt& uid,
+                                            bool showPic, const Opt& type, const Delegate& delg) {
     constexpr std::string_view method = "forum.getThread";
     // The forum reads this call's values as GB 18030: a Chinese search keyword must arrive in those bytes.
     Query q(method, Encoding::GB18030);
@@ -260,8 +274,8 @@ Header TRNetworkManager::login(const std::string& username, const std::string& p
     return sendForm(*this, std::move(f), Transport::Encoded, 107, "用户登录", delg, false);
 }
 
-Header TRNetworkManager::regist(const std::string& username, const std::string& password,
-                                const std::string& deviceid, const std::string& email, const Delegate& delg) {
+Header TRNetworkManager::regist(const std::string& username, const std::string& password, const std::string& deviceid,
+                                const std::string& email, const Delegate& delg) {
     constexpr std::string_view method = "user.clientRegister";
     if (!allGiven({username, password, email})) return notSent(method, "no user name, password or e-mail");
     PostDatas f = formFields(method);
@@ -351,8 +365,7 @@ Header TRNetworkManager::getUserFavForumList(const std::string& uid, int page, i
     return sendGet(*this, method, q, 118, "用户收藏板块列表", delg);
 }
 
-Header TRNetworkManager::getUserFavThreadList(const std::string& uid, int page, int pageCount,
-                                              const Delegate& delg) {
+Header TRNetworkManager::getUserFavThreadList(const std::string& uid, int page, int pageCount, const Delegate& delg) {
     constexpr std::string_view method = "user.getUserFavThread";
     if (!allGiven({uid})) return notSent(method, "no uid");
     Query q(method);
@@ -360,8 +373,8 @@ Header TRNetworkManager::getUserFavThreadList(const std::string& uid, int page, 
     return sendGet(*this, method, q, 119, "用户收藏主题列表", delg);
 }
 
-Header TRNetworkManager::updateUserFavThread(const std::string& uid, const std::string& tid,
-                                             const std::string& action, const Delegate& delg) {
+Header TRNetworkManager::updateUserFavThread(const std::string& uid, const std::string& tid, const std::string& action,
+                                             const Delegate& delg) {
     constexpr std::string_view method = "user.updateUserFavThread";
     if (!allGiven({uid, tid})) return notSent(method, "no uid or tid");
     // The call is counted before its action is looked at.
@@ -512,8 +525,8 @@ Header TRNetworkManager::addPostV_1_3(const std::string& uid, const Opt& typeId,
     f.push_back(PostField::text("message", message));
     if (fid) f.push_back(PostField::text("fid", *fid));
     if (imageDatas)
-        f.push_back(PostField::text("picinfo", imageDatas->dump(-1, ' ', false,
-                                                                nlohmann::ordered_json::error_handler_t::replace)));
+        f.push_back(PostField::text(
+            "picinfo", imageDatas->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
     if (typeId) f.push_back(PostField::text("typeid", *typeId));
     if (tid) f.push_back(PostField::text("tid", *tid));
     if (pid) f.push_back(PostField::text("pid", *pid));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Foundation/Encoding.h"
 #include "Classes/ZBLibrary/Managers/NetworkManager.h"
+#include "Platform/Foundation/Encoding.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,32 +26,32 @@ public:
     // The endpoint: the forum's root address and "api/mobile.php".
     static std::string endpoint();
 
-    Header getSlide(const Delegate& delg);                                                             // 100
+    Header getSlide(const Delegate& delg); // 100
     Header getThreadListByType(const std::string& type, int page, int pageCount, const Opt& uid, bool showPic,
-                               const Delegate& delg);                                                  // 101, 102
+                               const Delegate& delg); // 101, 102
     Header getForumListByType(int page, int pageCount, const Opt& uid, const std::string& type,
-                              const Delegate& delg);                                                   // 103
-    Header getForumList(const Opt& fup, const Opt& keyword, const Opt& uid, const Delegate& delg);    // 104
-    Header getUserInfo(const std::string& uid, const Delegate& delg);                                  // 105
-    Header getThreadListByFid(const Opt& fid, const Opt& keyword, int page, int pageCount, const Opt& uid,
-                              bool showPic, const Opt& type, const Delegate& delg);                    // 101
+                              const Delegate& delg);                                               // 103
+    Header getForumList(const Opt& fup, const Opt& keyword, const Opt& uid, const Delegate& delg); // 104
+    Header getUserInfo(const std::string& uid, const Delegate& delg);                              // 105
+    Header getThreadListByFid(const Opt& fid, const Opt& keyword, int page, int pageCount, const Opt& uid, bool showPic,
+                              const Opt& type, const Delegate& delg); // 101
     Header getPostListByTid(const std::string& tid, const Opt& uid, int page, int pageCount,
-                            const Delegate& delg);                                                     // 106
-    Header login(const std::string& username, const std::string& password, const Delegate& delg);     // 107
+                            const Delegate& delg);                                                // 106
+    Header login(const std::string& username, const std::string& password, const Delegate& delg); // 107
     Header regist(const std::string& username, const std::string& password, const std::string& deviceid,
-                  const std::string& email, const Delegate& delg);                                     // 108
+                  const std::string& email, const Delegate& delg); // 108
     Header getUserTalkList(const std::string& uid, const Opt& fuid, int page, int pageCount,
-                           const Delegate& delg);                                                      // 111
-    Header getUserMsgList(const std::string& uid, int page, int pageCount, const Delegate& delg);      // 112
-    Header addFriendUid(const std::string& uid, const std::string& fid, const Delegate& delg);        // 133
-    Header getFriendList(const std::string& uid, const Delegate& delg);                                // 134
-    Header delUserMsg(const std::string& uid, const Opt& fuid, const Delegate& delg);                 // 113
-    Header delMsgById(const std::string& uid, const std::string& pmid, const Delegate& delg);         // 114
+                           const Delegate& delg);                                                 // 111
+    Header getUserMsgList(const std::string& uid, int page, int pageCount, const Delegate& delg); // 112
+    Header addFriendUid(const std::string& uid, const std::string& fid, const Delegate& delg);    // 133
+    Header getFriendList(const std::string& uid, const Delegate& delg);                           // 134
+    Header delUserMsg(const std::string& uid, const Opt& fuid, const Delegate& delg);             // 113
+    Header delMsgById(const std::string& uid, const std::string& pmid, const Delegate& delg);     // 114
     Header sendMsg(const std::string& uid, const std::string& fuid, const std::string& msg,
-                   const Delegate& delg);                                                              // 115
+                   const Delegate& delg); // 115
     Header getUserThreadList(const std::string& uid, const std::string& type, int page, int pageCount,
-                             const Delegate& delg);                                                    // 116
-    Header getUserFavForumList(const std::string& uid, int page, int pageCount, const Delegate& delg); // 118
+                             const Delegate& delg);                                                     // 116
+    Header getUserFavForumList(const std::string& uid, int page, int pageCount, const Delegate& delg);  // 118
     Header getUserFavThreadList(const std::string& uid, int page, int pageCount, const Delegate& delg); // 119
     // action "add" (120) or "delete" (121); any other sends nothing.
     Header updateUserFavThread(const std::string& uid, const std::string& tid, const std::string& action,
@@ -63,17 +63,17 @@ public:
     Header getPostImgList(const std::string& tid, bool thumb, const Delegate& delg); // 127
     // A device that never received a push token still reports in, with an empty token.
     Header uploadDeviceTokenUid(const std::string& uid, const Opt& token, const Delegate& delg); // 135
-    Header getOneThreadEventDelg(const Delegate& delg);                                            // 136
+    Header getOneThreadEventDelg(const Delegate& delg);                                          // 136
     // oids: the chosen option ids joined with ",".
     Header voteAdd(const std::string& tid, const std::string& uid, const std::string& oids,
-                   const Delegate& delg);                                                            // 128
-    Header voteThreadList(const Opt& uid, int page, int pageCount, const Delegate& delg);           // 130
-    Header getThreadStatus(const std::string& tid, const Delegate& delg);                           // 131
+                   const Delegate& delg);                                                 // 128
+    Header voteThreadList(const Opt& uid, int page, int pageCount, const Delegate& delg); // 130
+    Header getThreadStatus(const std::string& tid, const Delegate& delg);                 // 131
     // The avatar goes as a JPEG (quality 0.8) file part.
     Header updateUserInfo(const std::string& uid, const Opt& bio, const std::shared_ptr<UIImage>& avatar,
-                          const Delegate& delg);                                                     // 132
-    Header updateBadgeUid(const std::string& uid, int number, const Delegate& withDele);            // 137
-    Header getRecommendedForumDelg(const Delegate& delg);                                           // 138
+                          const Delegate& delg);                                         // 132
+    Header updateBadgeUid(const std::string& uid, int number, const Delegate& withDele); // 137
+    Header getRecommendedForumDelg(const Delegate& delg);                                // 138
     // The picture bytes unchanged, as the "pic" file part; needs a logged-in member.
     Header uploadThreadPic(const std::optional<std::string>& pic, const Delegate& delg); // 139
     // imageDatas: the upload replies' values, sent as JSON text ("picinfo").

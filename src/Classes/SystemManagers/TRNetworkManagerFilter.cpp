@@ -8,10 +8,10 @@
 #include "Classes/Beans/Talk.h"
 #include "Classes/Beans/Thread.h"
 #include "Classes/Beans/User.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/TextUtil.h"
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/SystemManagers/TRNetworkManager.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TextUtil.h"
 
 #include <string_view>
 
@@ -24,13 +24,40 @@ constexpr const char* kParseError = "数据解析错误";
 constexpr const char* kLoginFailed = "登录失败";
 constexpr const char* kRegisterFailed = "注册失败";
 
+// The forum's replies nest a few levels at most. Far deeper nesting is no reply of the forum's, and copying or
+// printing such a value would recurse once per level and could run out of stack.
+constexpr int kMaxDepth = 128;
+
+bool nestsTooDeep(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // A reply as JSON, or discarded when it is not JSON at all. A bare number or text is JSON to the parser but never
 // the shape a call expects; callers test for an array or an object.
-ordered_json parse(const std::string& text) { return ordered_json::parse(text, nullptr, false); }
+ordered_json parse(const std::string& text) {
+    if (nestsTooDeep(text)) return ordered_json(ordered_json::value_t::discarded);
+    return ordered_json::parse(text, nullptr, false);
+}
 
 // The beans of a JSON array, one per object element (anything else in the list is skipped).
-template <class Bean>
-std::vector<std::shared_ptr<Bean>> beansOf(const ordered_json& array) {
+template <class Bean> std::vector<std::shared_ptr<Bean>> beansOf(const ordered_json& array) {
     std::vector<std::shared_ptr<Bean>> beans;
     beans.reserve(array.size());
     for (const auto& element : array)
@@ -84,8 +111,7 @@ bool pictureRows(NetworkHeader& header) {
     return true;
 }
 
-template <class Bean>
-bool plainList(NetworkHeader& header, bool zeroIsNoData = true) {
+template <class Bean> bool plainList(NetworkHeader& header, bool zeroIsNoData = true) {
     auto beans = list<Bean>(header, zeroIsNoData);
     if (!beans) return false;
     header.setData(NetworkData::fromBeans(*beans));
@@ -158,7 +184,8 @@ bool posts(NetworkHeader& header) {
         page = beansOf<Post>(*it);
     }
     const std::string total = tarvel::text::jsonTextAt(json, "total");
-    for (auto& p : page) p->setTotal(total);
+    for (auto& p : page)
+        p->setTotal(total);
     header.setData(NetworkData::fromBeans(page));
     return true;
 }

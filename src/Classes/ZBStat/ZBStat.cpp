@@ -1,12 +1,12 @@
 #include "Classes/ZBStat/ZBStat.h"
 
+#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Classes/ZBStat/ZBStatData.h"
+#include "Classes/ZBStat/ZBStatNetworkManager.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TextUtil.h"
-#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
-#include "Classes/ZBStat/ZBStatData.h"
-#include "Classes/ZBStat/ZBStatNetworkManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,13 +33,16 @@ std::string plusSeconds(const std::optional<std::string>& text, double seconds) 
 
 nlohmann::ordered_json dictsOf(const ZBStatQueue& queue) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const auto& record : queue) list.push_back(record->toDict());
+    for (const auto& record : queue)
+        list.push_back(record->toDict());
     return list;
 }
 
 } // namespace
 
-std::shared_ptr<ZBStat> ZBStat::create() { return std::shared_ptr<ZBStat>(new ZBStat()); }
+std::shared_ptr<ZBStat> ZBStat::create() {
+    return std::shared_ptr<ZBStat>(new ZBStat());
+}
 
 std::shared_ptr<ZBStat> ZBStat::sharedInstance() {
     std::lock_guard lock(sharedLock());
@@ -65,9 +68,16 @@ ZBStat::~ZBStat() {
 }
 
 size_t ZBStat::heldRecordCount() const {
-    std::lock_guard s(sendingLock_);
-    std::lock_guard e(eventLock_);
-    size_t count = eventQueue_.size() + sendingQueue_.size();
+    // One lock at a time: the event and page locks are never held together.
+    size_t count = 0;
+    {
+        std::lock_guard s(sendingLock_);
+        count += sendingQueue_.size();
+    }
+    {
+        std::lock_guard e(eventLock_);
+        count += eventQueue_.size();
+    }
     std::lock_guard p(pageLock_);
     return count + pageQueue_.size();
 }
@@ -111,7 +121,9 @@ void ZBStat::abandonUpload() {
     sending_ = false;
 }
 
-bool ZBStat::isActive() const { return appTimer_ != nullptr; }
+bool ZBStat::isActive() const {
+    return appTimer_ != nullptr;
+}
 
 void ZBStat::startAPP() {
     stopTimers();
@@ -198,7 +210,8 @@ void ZBStat::appTimerFired() {
     }
     {
         std::lock_guard p(pageLock_);
-        for (const auto& record : pageQueue_) record->setEndtime(plusSeconds(record->endtime(), kHeartbeatInterval));
+        for (const auto& record : pageQueue_)
+            record->setEndtime(plusSeconds(record->endtime(), kHeartbeatInterval));
     }
     saveAppStatData();
     saveEventQueue();
@@ -263,9 +276,13 @@ void ZBStat::addEvent(const std::string& event, const std::string& object) {
     addStatData(record);
 }
 
-void ZBStat::addApi(const std::string& label) { addEvent("3", label); }
+void ZBStat::addApi(const std::string& label) {
+    addEvent("3", label);
+}
 
-void ZBStat::addClick(const std::string& object) { addEvent("4", object); }
+void ZBStat::addClick(const std::string& object) {
+    addEvent("4", object);
+}
 
 void ZBStat::saveQueue(const char* key, const ZBStatQueue& queue, std::recursive_mutex& lock) {
     std::lock_guard l(lock);
@@ -281,9 +298,15 @@ void ZBStat::saveAppStatData() {
         defaults.removeObjectForKey(kAppKey);
 }
 
-void ZBStat::saveEventQueue() { saveQueue(kEventKey, eventQueue_, eventLock_); }
-void ZBStat::savePageQueue() { saveQueue(kPageKey, pageQueue_, pageLock_); }
-void ZBStat::saveSendingQueue() { saveQueue(kSendingKey, sendingQueue_, sendingLock_); }
+void ZBStat::saveEventQueue() {
+    saveQueue(kEventKey, eventQueue_, eventLock_);
+}
+void ZBStat::savePageQueue() {
+    saveQueue(kPageKey, pageQueue_, pageLock_);
+}
+void ZBStat::saveSendingQueue() {
+    saveQueue(kSendingKey, sendingQueue_, sendingLock_);
+}
 
 void ZBStat::loadInto(const char* key) {
     const auto saved = NSUserDefaults::standardUserDefaults().objectForKey(key);
@@ -296,7 +319,8 @@ void ZBStat::loadInto(const char* key) {
         restored.push_back(std::move(record));
     };
     if (saved->is_array()) {
-        for (const auto& dict : *saved) restore(dict);
+        for (const auto& dict : *saved)
+            restore(dict);
     } else {
         restore(*saved);
     }
@@ -304,10 +328,18 @@ void ZBStat::loadInto(const char* key) {
     sendingQueue_.insert(sendingQueue_.end(), restored.begin(), restored.end());
 }
 
-void ZBStat::loadAppStatData() { loadInto(kAppKey); }
-void ZBStat::loadEventQueue() { loadInto(kEventKey); }
-void ZBStat::loadPageQueue() { loadInto(kPageKey); }
-void ZBStat::loadSendingQueue() { loadInto(kSendingKey); }
+void ZBStat::loadAppStatData() {
+    loadInto(kAppKey);
+}
+void ZBStat::loadEventQueue() {
+    loadInto(kEventKey);
+}
+void ZBStat::loadPageQueue() {
+    loadInto(kPageKey);
+}
+void ZBStat::loadSendingQueue() {
+    loadInto(kSendingKey);
+}
 
 void ZBStat::networkFinished(const std::shared_ptr<NetworkHeader>& header) {
     if (!header || header != uploadHeader_) return;

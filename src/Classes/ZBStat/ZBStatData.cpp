@@ -1,9 +1,9 @@
 #include "Classes/ZBStat/ZBStatData.h"
 
+#include "Classes/ZBStat/ZBStatDevice.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/TextUtil.h"
-#include "Classes/ZBStat/ZBStatDevice.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,7 +9,7 @@
 // the device's description and the record's times. Its dictionary form is both what is saved in the user defaults
 // and what goes to the statistics server. A field is nil (absent from the dictionary) or a text.
 class ZBStatData {
-public:
+  public:
     using Field = std::optional<std::string>;
 
     // A fresh record: the application, version, platform, device id, carrier, screen, model, network type and
@@ -31,9 +31,13 @@ public:
     // Forgets the kept identifier (tests).
     static void resetMacAddressForTests();
 
-#define ZBSTAT_FIELD(name, setter)                                                                                  \
-    const Field& name() const { return name##_; }                                                                  \
-    void setter(Field v) { name##_ = std::move(v); }
+#define ZBSTAT_FIELD(name, setter)                                                                                     \
+    const Field& name() const {                                                                                        \
+        return name##_;                                                                                                \
+    }                                                                                                                  \
+    void setter(Field v) {                                                                                             \
+        name##_ = std::move(v);                                                                                        \
+    }
     ZBSTAT_FIELD(app, setApp)
     ZBSTAT_FIELD(version, setVersion)
     ZBSTAT_FIELD(platform, setPlatform)
@@ -51,10 +55,14 @@ public:
     ZBSTAT_FIELD(network, setNetwork)
 #undef ZBSTAT_FIELD
 
-    bool statFinished() const { return statFinished_; }
-    void setStatFinished(bool v) { statFinished_ = v; }
+    bool statFinished() const {
+        return statFinished_;
+    }
+    void setStatFinished(bool v) {
+        statFinished_ = v;
+    }
 
-private:
+  private:
     Field app_, version_, platform_, deviceid_, event_, eventobj_, optime_, page_, provider_, screen_, model_,
         starttime_, endtime_, channel_, network_;
     bool statFinished_ = false;

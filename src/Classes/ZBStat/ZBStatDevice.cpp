@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 
-
 namespace zbstat::device {
 
 namespace {
@@ -77,9 +76,12 @@ std::optional<std::string> carrierName() {
 
 std::string platformCode() {
     switch (UIDevice::currentDevice().userInterfaceIdiom()) {
-    case UIUserInterfaceIdiom::Phone: return "21";
-    case UIUserInterfaceIdiom::Pad: return "22";
-    default: return "20";
+    case UIUserInterfaceIdiom::Phone:
+        return "21";
+    case UIUserInterfaceIdiom::Pad:
+        return "22";
+    default:
+        return "20";
     }
 }
 
@@ -91,8 +93,12 @@ std::string screenText() {
     return buf;
 }
 
-std::string bundleVersion() { return tarvel::Settings::shared().string("bundleVersion"); }
+std::string bundleVersion() {
+    return tarvel::Settings::shared().string("bundleVersion");
+}
 
-std::string model() { return UIDevice::currentDevice().model(); }
+std::string model() {
+    return UIDevice::currentDevice().model();
+}
 
 } // namespace zbstat::device

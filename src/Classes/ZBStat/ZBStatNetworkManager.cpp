@@ -1,10 +1,10 @@
 #include "Classes/ZBStat/ZBStatNetworkManager.h"
 
+#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Classes/ZBStat/ZBStatData.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Foundation/TextUtil.h"
-#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
-#include "Classes/ZBStat/ZBStatData.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,8 +26,9 @@ std::string ZBStatNetworkManager::envelope(const std::vector<std::shared_ptr<ZBS
     return envelope.dump();
 }
 
-std::shared_ptr<NetworkHeader> ZBStatNetworkManager::sendStatData(
-    const std::vector<std::shared_ptr<ZBStatData>>& records, const std::shared_ptr<NetworkProtocol>& delegate) {
+std::shared_ptr<NetworkHeader>
+ZBStatNetworkManager::sendStatData(const std::vector<std::shared_ptr<ZBStatData>>& records,
+                                   const std::shared_ptr<NetworkProtocol>& delegate) {
     const std::string url = serverURL();
     if (url.empty() || !delegate) return nullptr;
     const std::string service = envelope(records);

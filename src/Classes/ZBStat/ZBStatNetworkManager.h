@@ -10,7 +10,7 @@ class ZBStatData;
 
 // The statistics upload: all records in one form POST to the statistics server, judged by the server's reply.
 class ZBStatNetworkManager : public NetworkManager {
-public:
+  public:
     static constexpr uint32_t kUploadReqType = 100;
 
     // YES only for an upload reply that is a JSON object whose "result" is "success" ("发送数据成功" in data);

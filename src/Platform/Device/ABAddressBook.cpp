@@ -14,7 +14,8 @@ namespace {
 
 std::string upper(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -43,7 +44,8 @@ std::vector<std::string> unfold(std::string_view text) {
             out.push_back(line);
         }
         const std::string& last = out.back();
-        softBreak = !last.empty() && last.back() == '=' && upper(last.substr(0, last.find(':'))).find("QUOTED-PRINTABLE") != std::string::npos;
+        softBreak = !last.empty() && last.back() == '=' &&
+                    upper(last.substr(0, last.find(':'))).find("QUOTED-PRINTABLE") != std::string::npos;
     }
     return out;
 }
@@ -86,7 +88,8 @@ std::vector<std::string> components(std::string_view value) {
             parts.back().push_back(c);
         }
     }
-    for (auto& p : parts) p = tarvel::text::trim(p);
+    for (auto& p : parts)
+        p = tarvel::text::trim(p);
     return parts;
 }
 
@@ -94,7 +97,8 @@ std::string textValue(std::string_view value) {
     auto parts = components(value);
     // A plain text value keeps any unescaped ";" a careless writer left in it.
     std::string joined;
-    for (size_t i = 0; i < parts.size(); ++i) joined += (i ? ";" : "") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i)
+        joined += (i ? ";" : "") + parts[i];
     return tarvel::text::trim(joined);
 }
 
@@ -197,9 +201,13 @@ std::vector<ABPerson> ABAddressBook::parseVCards(std::string_view text) {
     return people;
 }
 
-fs::path ABAddressBook::defaultFile() { return tarvel::AppPaths::dataFolder() / "contacts.vcf"; }
+fs::path ABAddressBook::defaultFile() {
+    return tarvel::AppPaths::dataFolder() / "contacts.vcf";
+}
 
-std::shared_ptr<ABAddressBook> ABAddressBook::create() { return createFromFile(defaultFile()); }
+std::shared_ptr<ABAddressBook> ABAddressBook::create() {
+    return createFromFile(defaultFile());
+}
 
 std::shared_ptr<ABAddressBook> ABAddressBook::createFromFile(const fs::path& file) {
     auto book = std::make_shared<ABAddressBook>();
@@ -211,13 +219,16 @@ std::shared_ptr<ABAddressBook> ABAddressBook::createFromFile(const fs::path& fil
     return book;
 }
 
-ABAddressBookRef ABAddressBookCreate() { return ABAddressBook::create(); }
+ABAddressBookRef ABAddressBookCreate() {
+    return ABAddressBook::create();
+}
 
 std::vector<ABRecordRef> ABAddressBookCopyArrayOfAllPeople(const ABAddressBookRef& book) {
     std::vector<ABRecordRef> out;
     if (!book) return out;
     // Each record shares ownership of the book, so a record outlives the book's last other reference.
-    for (const auto& p : book->people()) out.push_back(ABRecordRef(book, &p));
+    for (const auto& p : book->people())
+        out.push_back(ABRecordRef(book, &p));
     return out;
 }
 
@@ -248,9 +259,13 @@ std::optional<std::string> ABRecordCopyCompositeName(const ABRecordRef& person) 
     return person->compositeName;
 }
 
-ABRecordID ABRecordGetRecordID(const ABRecordRef& person) { return person ? person->recordId : -1; }
+ABRecordID ABRecordGetRecordID(const ABRecordRef& person) {
+    return person ? person->recordId : -1;
+}
 
-long ABMultiValueGetCount(const ABMultiValueRef& values) { return values ? static_cast<long>(values->size()) : 0; }
+long ABMultiValueGetCount(const ABMultiValueRef& values) {
+    return values ? static_cast<long>(values->size()) : 0;
+}
 
 std::string ABMultiValueCopyValueAtIndex(const ABMultiValueRef& values, long index) {
     if (!values || index < 0 || index >= static_cast<long>(values->size())) return {};

@@ -9,10 +9,10 @@
 
 // One person of the address book.
 struct ABPerson {
-    int recordId = 0;           // 1, 2, ... in the file's order
-    std::string compositeName;  // FN, else the name parts joined
-    std::string firstName;      // N's given name
-    std::string lastName;       // N's family name
+    int recordId = 0;          // 1, 2, ... in the file's order
+    std::string compositeName; // FN, else the name parts joined
+    std::string firstName;     // N's given name
+    std::string lastName;      // N's family name
     std::vector<std::string> phones;
     std::vector<std::string> emails;
 };
@@ -38,7 +38,12 @@ using ABRecordRef = std::shared_ptr<const ABPerson>;
 using ABRecordID = int;
 using ABMultiValueRef = std::shared_ptr<const std::vector<std::string>>;
 
-enum ABPropertyID { kABPersonFirstNameProperty, kABPersonLastNameProperty, kABPersonPhoneProperty, kABPersonEmailProperty };
+enum ABPropertyID {
+    kABPersonFirstNameProperty,
+    kABPersonLastNameProperty,
+    kABPersonPhoneProperty,
+    kABPersonEmailProperty
+};
 
 ABAddressBookRef ABAddressBookCreate();
 std::vector<ABRecordRef> ABAddressBookCopyArrayOfAllPeople(const ABAddressBookRef& book);

@@ -25,7 +25,8 @@ std::vector<uint8_t> randomBytes(size_t count) {
     if (got < count) {
         // getrandom is missing only on very old kernels; random_device still reads the kernel's pool there.
         std::random_device rd;
-        for (size_t i = got; i < count; ++i) out[i] = static_cast<uint8_t>(rd());
+        for (size_t i = got; i < count; ++i)
+            out[i] = static_cast<uint8_t>(rd());
     }
     return out;
 }
@@ -41,7 +42,9 @@ std::string toHex(const std::vector<uint8_t>& bytes) {
     return s;
 }
 
-std::string randomHex(size_t count) { return toHex(randomBytes(count)); }
+std::string randomHex(size_t count) {
+    return toHex(randomBytes(count));
+}
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view contents) {
     std::error_code ec;

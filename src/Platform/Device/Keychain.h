@@ -40,7 +40,7 @@ public:
     // The setting "keychainService", else "tarvel".
     static std::string serviceName();
 
-    static void useMemoryStore();  // a fresh, empty store (tests)
+    static void useMemoryStore();   // a fresh, empty store (tests)
     static void useSecretService(); // the default
     static void setBackend(std::shared_ptr<KeychainBackend> backend);
     static std::shared_ptr<KeychainBackend> backend();

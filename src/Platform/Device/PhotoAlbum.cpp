@@ -22,7 +22,8 @@ std::mutex gMutex;
 std::vector<fs::path> gPicked;
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -47,7 +48,9 @@ bool writeAll(int fd, const std::string& bytes) {
 
 } // namespace
 
-fs::path PhotoAlbum::folder() { return tarvel::AppPaths::dataFolder() / "Album"; }
+fs::path PhotoAlbum::folder() {
+    return tarvel::AppPaths::dataFolder() / "Album";
+}
 
 std::optional<fs::path> PhotoAlbum::save(const std::shared_ptr<UIImage>& image, std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<fs::path> {
@@ -63,7 +66,8 @@ std::optional<fs::path> PhotoAlbum::save(const std::shared_ptr<UIImage>& image, 
     std::error_code ec;
     fs::create_directories(dir, ec);
     int next = 1;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) next = std::max(next, numberOf(entry.path().filename().string()) + 1);
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        next = std::max(next, numberOf(entry.path().filename().string()) + 1);
 
     // O_EXCL: a name taken meanwhile (another client, a file copied in) moves on to the next number.
     for (int attempt = 0; attempt < 1000; ++attempt, ++next) {

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A payload is a few hundred bytes; anything this long is not one and would only grow the buffer.
-constexpr size_t kMaxLine = 64 * 1024;
+constexpr size_t kMaxLine = size_t{64} * 1024;
 
 bool fillAddress(const fs::path& path, sockaddr_un& addr) {
     std::string s = path.string();
@@ -50,7 +50,8 @@ bool isHexToken(const std::string& s) {
 
 RemoteNotifications::Token fromHex(const std::string& s) {
     RemoteNotifications::Token t;
-    for (size_t i = 0; i + 1 < s.size(); i += 2) t.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < s.size(); i += 2)
+        t.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
     return t;
 }
 
@@ -61,7 +62,9 @@ RemoteNotifications& RemoteNotifications::shared() {
     return instance;
 }
 
-RemoteNotifications::~RemoteNotifications() { stopListening(); }
+RemoteNotifications::~RemoteNotifications() {
+    stopListening();
+}
 
 void RemoteNotifications::setCallbacks(Callbacks callbacks) {
     std::lock_guard lock(mutex_);
@@ -118,7 +121,9 @@ std::string RemoteNotifications::describeToken(const Token& token) {
     return out;
 }
 
-fs::path RemoteNotifications::socketPath() const { return tarvel::AppPaths::dataFolder() / "push.sock"; }
+fs::path RemoteNotifications::socketPath() const {
+    return tarvel::AppPaths::dataFolder() / "push.sock";
+}
 
 bool RemoteNotifications::isListening() const {
     std::lock_guard lock(mutex_);
@@ -206,7 +211,8 @@ void RemoteNotifications::serve(int listenFd, int wakeFd) {
     std::map<int, std::string> clients; // fd -> bytes of the line being read
     for (;;) {
         std::vector<pollfd> fds{{wakeFd, POLLIN, 0}, {listenFd, POLLIN, 0}};
-        for (auto& [fd, buf] : clients) fds.push_back({fd, POLLIN, 0});
+        for (auto& [fd, buf] : clients)
+            fds.push_back({fd, POLLIN, 0});
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
             break;
@@ -249,7 +255,8 @@ void RemoteNotifications::serve(int listenFd, int wakeFd) {
             }
         }
     }
-    for (auto& [fd, buf] : clients) close(fd);
+    for (auto& [fd, buf] : clients)
+        close(fd);
     close(wakeFd);
 }
 

@@ -27,7 +27,8 @@ std::string readInstallId(const fs::path& file) {
     std::ifstream in(file);
     std::string line;
     if (!in || !std::getline(in, line)) return {};
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
     return isInstallId(line) ? line : std::string();
 }
 
@@ -57,9 +58,13 @@ std::string UIDevice::uniqueIdentifier() {
     return installId_;
 }
 
-std::string UIDevice::model() const { return tarvel::Settings::shared().string("deviceModel", "iPhone"); }
+std::string UIDevice::model() const {
+    return tarvel::Settings::shared().string("deviceModel", "iPhone");
+}
 
-std::string UIDevice::localizedModel() const { return model(); }
+std::string UIDevice::localizedModel() const {
+    return model();
+}
 
 std::string UIDevice::systemName() const {
     struct utsname u {};

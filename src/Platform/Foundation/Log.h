@@ -9,7 +9,7 @@ namespace tarvel::log {
 
 enum class Level { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
-// One line to stderr and to the log file (once setFile() was called). Thread-safe.
+// One line to stderr and to the log file (once setFile() was called), masked with maskSecrets first. Thread-safe.
 void write(Level level, std::string_view line);
 inline void debug(std::string_view line) {
     write(Level::Debug, line);
@@ -58,7 +58,8 @@ class Capture {
 
 // Masking: what the log must never show in the clear.
 inline constexpr std::string_view kMask = "********";
-// The value of each named parameter in a URL or query (name=value up to & or #) is replaced by the mask.
+// The value of each named parameter in a URL, query or field list (name=value up to &, # or the end of the
+// line) is replaced by the mask.
 std::string maskQuery(std::string_view text, const std::vector<std::string>& names);
 // The value of each named key in a JSON text ("name": "value" or "name": 123) is replaced by the mask.
 std::string maskJson(std::string_view text, const std::vector<std::string>& names);

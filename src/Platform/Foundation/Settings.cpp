@@ -133,7 +133,13 @@ void AppPaths::setResources(const fs::path& folder) {
 }
 
 Settings& Settings::shared() {
-    static Settings* s = new Settings();
+    // The bundled values (and $TARVEL_SETTINGS) are there from the first use on; the host loads again when it is
+    // given --settings.
+    static Settings* s = [] {
+        auto* settings = new Settings();
+        settings->load(AppPaths::resources() / "Settings" / "settings.json");
+        return settings;
+    }();
     return *s;
 }
 

@@ -24,6 +24,7 @@ class AppPaths {
 // reached with a "/" path ("sinaWeibo/clientId").
 class Settings {
   public:
+    // Loaded from the bundle (and $TARVEL_SETTINGS) at its first use.
     static Settings& shared();
     // Loads the bundled file, then the override (if any). Answers false with a log line on a bad file; the
     // values loaded so far stay.

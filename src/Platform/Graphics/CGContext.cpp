@@ -10,7 +10,8 @@ CGContext::CGContext(cairo_t* cr, CGFloat scale) : cr_(cairo_reference(cr)), sca
 
 CGContext::~CGContext() {
     // Leave the cairo context as it was handed over, whatever saves the drawing code forgot to restore.
-    while (!saved_.empty()) restoreGState();
+    while (!saved_.empty())
+        restoreGState();
     cairo_destroy(cr_);
 }
 
@@ -26,10 +27,18 @@ void CGContext::restoreGState() {
     saved_.pop_back();
 }
 
-void CGContext::setFillColor(const UIColor& color) { state_.fill = color; }
-void CGContext::setFillColor(CGFloat r, CGFloat g, CGFloat b, CGFloat a) { state_.fill = UIColor(r, g, b, a); }
-void CGContext::setStrokeColor(const UIColor& color) { state_.stroke = color; }
-void CGContext::setStrokeColor(CGFloat r, CGFloat g, CGFloat b, CGFloat a) { state_.stroke = UIColor(r, g, b, a); }
+void CGContext::setFillColor(const UIColor& color) {
+    state_.fill = color;
+}
+void CGContext::setFillColor(CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
+    state_.fill = UIColor(r, g, b, a);
+}
+void CGContext::setStrokeColor(const UIColor& color) {
+    state_.stroke = color;
+}
+void CGContext::setStrokeColor(CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
+    state_.stroke = UIColor(r, g, b, a);
+}
 
 void CGContext::setLineWidth(CGFloat width) {
     if (!(width >= 0)) return;
@@ -43,16 +52,24 @@ void CGContext::setLineCap(CGLineCap cap) {
                                                       : CAIRO_LINE_CAP_BUTT);
 }
 
-void CGContext::setAlpha(CGFloat alpha) { state_.alpha = std::isnan(alpha) ? 1 : std::clamp(alpha, 0.0, 1.0); }
+void CGContext::setAlpha(CGFloat alpha) {
+    state_.alpha = std::isnan(alpha) ? 1 : std::clamp(alpha, 0.0, 1.0);
+}
 
 void CGContext::setSource(const UIColor& c) {
     cairo_set_source_rgba(cr_, c.red(), c.green(), c.blue(), c.alpha() * state_.alpha);
 }
 
-void CGContext::setSourceToFill() { setSource(state_.fill); }
+void CGContext::setSourceToFill() {
+    setSource(state_.fill);
+}
 
-void CGContext::beginPath() { cairo_new_path(cr_); }
-void CGContext::moveTo(CGFloat x, CGFloat y) { cairo_move_to(cr_, x, y); }
+void CGContext::beginPath() {
+    cairo_new_path(cr_);
+}
+void CGContext::moveTo(CGFloat x, CGFloat y) {
+    cairo_move_to(cr_, x, y);
+}
 
 void CGContext::addLineTo(CGFloat x, CGFloat y) {
     // A line with no start point starts where it is, as the platform did.
@@ -60,7 +77,9 @@ void CGContext::addLineTo(CGFloat x, CGFloat y) {
     cairo_line_to(cr_, x, y);
 }
 
-void CGContext::addRect(const CGRect& r) { cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height()); }
+void CGContext::addRect(const CGRect& r) {
+    cairo_rectangle(cr_, r.minX(), r.minY(), r.width(), r.height());
+}
 
 void CGContext::addRoundedRect(const CGRect& r, CGFloat radius) {
     const CGFloat x = r.minX(), y = r.minY(), w = r.width(), h = r.height();
@@ -92,7 +111,9 @@ void CGContext::addArc(CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
         cairo_arc(cr_, x, y, radius, startAngle, endAngle);
 }
 
-void CGContext::closePath() { cairo_close_path(cr_); }
+void CGContext::closePath() {
+    cairo_close_path(cr_);
+}
 
 bool CGContext::isPathEmpty() const {
     cairo_path_t* path = cairo_copy_path(cr_);
@@ -193,12 +214,16 @@ CGRect CGContext::clipBoundingBox() const {
     return CGRectMake(x0, y0, x1 - x0, y1 - y0);
 }
 
-void CGContext::translateCTM(CGFloat tx, CGFloat ty) { cairo_translate(cr_, tx, ty); }
+void CGContext::translateCTM(CGFloat tx, CGFloat ty) {
+    cairo_translate(cr_, tx, ty);
+}
 void CGContext::scaleCTM(CGFloat sx, CGFloat sy) {
     if (sx == 0 || sy == 0 || std::isnan(sx) || std::isnan(sy)) return; // cairo would put the context in error
     cairo_scale(cr_, sx, sy);
 }
-void CGContext::rotateCTM(CGFloat angle) { cairo_rotate(cr_, angle); }
+void CGContext::rotateCTM(CGFloat angle) {
+    cairo_rotate(cr_, angle);
+}
 
 void CGContext::concatCTM(const CGAffineTransform& t) {
     cairo_matrix_t m;
@@ -217,8 +242,8 @@ CGAffineTransform CGContext::getCTM() const {
 namespace {
 
 // Paints the source rectangle (in pixels of the picture) into the destination rectangle (in points).
-void paintSlice(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, double dx,
-                double dy, double dw, double dh, double alpha) {
+void paintSlice(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, double dx, double dy,
+                double dw, double dh, double alpha) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
     cairo_save(cr);
     cairo_new_path(cr);
@@ -229,8 +254,8 @@ void paintSlice(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, dou
     // Each slice samples only its own pixels: a stretched middle column must not blend into the caps beside it.
     const bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
                        sh == cairo_image_surface_get_height(surface);
-    cairo_surface_t* slice = whole ? cairo_surface_reference(surface)
-                                   : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+    cairo_surface_t* slice =
+        whole ? cairo_surface_reference(surface) : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
     cairo_set_source_surface(cr, slice, 0, 0);
     cairo_pattern_t* pattern = cairo_get_source(cr);
     // Pad keeps the edges of a scaled picture sharp instead of fading them into transparency.
@@ -314,14 +339,20 @@ std::vector<CGContextRef>& contextStack() {
 CGFloat gMainScreenScale = 2;
 } // namespace
 
-CGContextRef UIGraphicsGetCurrentContext() { return contextStack().empty() ? nullptr : contextStack().back(); }
-void UIGraphicsPushContext(CGContextRef context) { contextStack().push_back(context); }
+CGContextRef UIGraphicsGetCurrentContext() {
+    return contextStack().empty() ? nullptr : contextStack().back();
+}
+void UIGraphicsPushContext(CGContextRef context) {
+    contextStack().push_back(context);
+}
 void UIGraphicsPopContext() {
     if (!contextStack().empty()) contextStack().pop_back();
 }
 
 namespace tarvel::graphics {
-CGFloat mainScreenScale() { return gMainScreenScale; }
+CGFloat mainScreenScale() {
+    return gMainScreenScale;
+}
 void setMainScreenScale(CGFloat scale) {
     if (scale > 0) gMainScreenScale = scale;
 }

@@ -126,11 +126,21 @@ void setMainScreenScale(CGFloat scale);
 } // namespace tarvel::graphics
 
 // The drawing calls as the views make them. Each does nothing on a nil context.
-inline void CGContextSaveGState(CGContextRef c) { if (c) c->saveGState(); }
-inline void CGContextRestoreGState(CGContextRef c) { if (c) c->restoreGState(); }
-inline void CGContextSetAlpha(CGContextRef c, CGFloat a) { if (c) c->setAlpha(a); }
-inline void CGContextSetLineWidth(CGContextRef c, CGFloat w) { if (c) c->setLineWidth(w); }
-inline void CGContextSetLineCap(CGContextRef c, CGLineCap cap) { if (c) c->setLineCap(cap); }
+inline void CGContextSaveGState(CGContextRef c) {
+    if (c) c->saveGState();
+}
+inline void CGContextRestoreGState(CGContextRef c) {
+    if (c) c->restoreGState();
+}
+inline void CGContextSetAlpha(CGContextRef c, CGFloat a) {
+    if (c) c->setAlpha(a);
+}
+inline void CGContextSetLineWidth(CGContextRef c, CGFloat w) {
+    if (c) c->setLineWidth(w);
+}
+inline void CGContextSetLineCap(CGContextRef c, CGLineCap cap) {
+    if (c) c->setLineCap(cap);
+}
 inline void CGContextSetFillColorWithColor(CGContextRef c, const UIColorPtr& color) {
     if (c && color) c->setFillColor(*color);
 }
@@ -143,28 +153,70 @@ inline void CGContextSetRGBFillColor(CGContextRef c, CGFloat r, CGFloat g, CGFlo
 inline void CGContextSetRGBStrokeColor(CGContextRef c, CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
     if (c) c->setStrokeColor(r, g, b, a);
 }
-inline void CGContextBeginPath(CGContextRef c) { if (c) c->beginPath(); }
-inline void CGContextMoveToPoint(CGContextRef c, CGFloat x, CGFloat y) { if (c) c->moveTo(x, y); }
-inline void CGContextAddLineToPoint(CGContextRef c, CGFloat x, CGFloat y) { if (c) c->addLineTo(x, y); }
-inline void CGContextAddRect(CGContextRef c, const CGRect& r) { if (c) c->addRect(r); }
-inline void CGContextAddEllipseInRect(CGContextRef c, const CGRect& r) { if (c) c->addEllipseInRect(r); }
+inline void CGContextBeginPath(CGContextRef c) {
+    if (c) c->beginPath();
+}
+inline void CGContextMoveToPoint(CGContextRef c, CGFloat x, CGFloat y) {
+    if (c) c->moveTo(x, y);
+}
+inline void CGContextAddLineToPoint(CGContextRef c, CGFloat x, CGFloat y) {
+    if (c) c->addLineTo(x, y);
+}
+inline void CGContextAddRect(CGContextRef c, const CGRect& r) {
+    if (c) c->addRect(r);
+}
+inline void CGContextAddEllipseInRect(CGContextRef c, const CGRect& r) {
+    if (c) c->addEllipseInRect(r);
+}
 inline void CGContextAddArc(CGContextRef c, CGFloat x, CGFloat y, CGFloat radius, CGFloat start, CGFloat end,
                             int clockwise) {
     if (c) c->addArc(x, y, radius, start, end, clockwise != 0);
 }
-inline void CGContextClosePath(CGContextRef c) { if (c) c->closePath(); }
-inline void CGContextFillPath(CGContextRef c) { if (c) c->fillPath(); }
-inline void CGContextEOFillPath(CGContextRef c) { if (c) c->eoFillPath(); }
-inline void CGContextStrokePath(CGContextRef c) { if (c) c->strokePath(); }
-inline void CGContextDrawPath(CGContextRef c, CGPathDrawingMode mode) { if (c) c->drawPath(mode); }
-inline void CGContextClip(CGContextRef c) { if (c) c->clip(); }
-inline void CGContextFillRect(CGContextRef c, const CGRect& r) { if (c) c->fillRect(r); }
-inline void CGContextStrokeRect(CGContextRef c, const CGRect& r) { if (c) c->strokeRect(r); }
-inline void CGContextFillEllipseInRect(CGContextRef c, const CGRect& r) { if (c) c->fillEllipseInRect(r); }
-inline void CGContextStrokeEllipseInRect(CGContextRef c, const CGRect& r) { if (c) c->strokeEllipseInRect(r); }
-inline void CGContextClearRect(CGContextRef c, const CGRect& r) { if (c) c->clearRect(r); }
-inline void CGContextClipToRect(CGContextRef c, const CGRect& r) { if (c) c->clipToRect(r); }
-inline void CGContextTranslateCTM(CGContextRef c, CGFloat tx, CGFloat ty) { if (c) c->translateCTM(tx, ty); }
-inline void CGContextScaleCTM(CGContextRef c, CGFloat sx, CGFloat sy) { if (c) c->scaleCTM(sx, sy); }
-inline void CGContextRotateCTM(CGContextRef c, CGFloat angle) { if (c) c->rotateCTM(angle); }
-inline void CGContextConcatCTM(CGContextRef c, const CGAffineTransform& t) { if (c) c->concatCTM(t); }
+inline void CGContextClosePath(CGContextRef c) {
+    if (c) c->closePath();
+}
+inline void CGContextFillPath(CGContextRef c) {
+    if (c) c->fillPath();
+}
+inline void CGContextEOFillPath(CGContextRef c) {
+    if (c) c->eoFillPath();
+}
+inline void CGContextStrokePath(CGContextRef c) {
+    if (c) c->strokePath();
+}
+inline void CGContextDrawPath(CGContextRef c, CGPathDrawingMode mode) {
+    if (c) c->drawPath(mode);
+}
+inline void CGContextClip(CGContextRef c) {
+    if (c) c->clip();
+}
+inline void CGContextFillRect(CGContextRef c, const CGRect& r) {
+    if (c) c->fillRect(r);
+}
+inline void CGContextStrokeRect(CGContextRef c, const CGRect& r) {
+    if (c) c->strokeRect(r);
+}
+inline void CGContextFillEllipseInRect(CGContextRef c, const CGRect& r) {
+    if (c) c->fillEllipseInRect(r);
+}
+inline void CGContextStrokeEllipseInRect(CGContextRef c, const CGRect& r) {
+    if (c) c->strokeEllipseInRect(r);
+}
+inline void CGContextClearRect(CGContextRef c, const CGRect& r) {
+    if (c) c->clearRect(r);
+}
+inline void CGContextClipToRect(CGContextRef c, const CGRect& r) {
+    if (c) c->clipToRect(r);
+}
+inline void CGContextTranslateCTM(CGContextRef c, CGFloat tx, CGFloat ty) {
+    if (c) c->translateCTM(tx, ty);
+}
+inline void CGContextScaleCTM(CGContextRef c, CGFloat sx, CGFloat sy) {
+    if (c) c->scaleCTM(sx, sy);
+}
+inline void CGContextRotateCTM(CGContextRef c, CGFloat angle) {
+    if (c) c->rotateCTM(angle);
+}
+inline void CGContextConcatCTM(CGContextRef c, const CGAffineTransform& t) {
+    if (c) c->concatCTM(t);
+}

@@ -10,6 +10,19 @@
 #include <tuple>
 #include <unordered_map>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVEL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TARVEL_ASAN)
+// Fontconfig keeps its configuration and font patterns for the whole process and drops its own pointers to some
+// of them, which the leak checker of sanitizer builds reports at exit. They are not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace tarvel {
 
 namespace pangotext {
@@ -91,7 +104,9 @@ std::string clean(std::string_view text) {
     return out;
 }
 
-PangoContext* measuringContext() { return env().measuring; }
+PangoContext* measuringContext() {
+    return env().measuring;
+}
 
 PangoContext* drawingContext(cairo_t* cr) {
     Env& e = env();
@@ -209,7 +224,9 @@ ScopedTextMeasurer::ScopedTextMeasurer(std::shared_ptr<TextMeasurer> measurer) {
     TextMeasurer::setCurrent(std::move(measurer));
 }
 
-ScopedTextMeasurer::~ScopedTextMeasurer() { TextMeasurer::setCurrent(std::move(previous_)); }
+ScopedTextMeasurer::~ScopedTextMeasurer() {
+    TextMeasurer::setCurrent(std::move(previous_));
+}
 
 // The pango measurer.
 
@@ -225,7 +242,9 @@ struct AdvanceKeyHash {
         return std::hash<double>()(k.size) ^ (std::hash<uint32_t>()(k.codePoint) * 31) ^ (size_t(k.traits) << 60);
     }
 };
-int traitsOf(const UIFont& f) { return (f.isBold() ? 1 : 0) | (f.isItalic() ? 2 : 0); }
+int traitsOf(const UIFont& f) {
+    return (f.isBold() ? 1 : 0) | (f.isItalic() ? 2 : 0);
+}
 
 std::string utf8Of(char32_t cp) {
     if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
@@ -353,7 +372,8 @@ CGFloat FixedTextMeasurer::advance(const UIFont& font, char32_t cp) {
 
 CGFloat FixedTextMeasurer::lineWidth(const UIFont& font, std::string_view text) {
     CGFloat w = 0;
-    for (const Glyph& g : glyphsOf(text)) w += advance(font, g.cp);
+    for (const Glyph& g : glyphsOf(text))
+        w += advance(font, g.cp);
     return w;
 }
 
@@ -388,7 +408,8 @@ TextLayout FixedTextMeasurer::layout(const UIFont& font, std::string_view text, 
         start = newline && end == i ? i + 1 : end;
         // A space that caused the break does not start the next line.
         if (!newline && mode != NSLineBreakByCharWrapping)
-            while (start < glyphs.size() && glyphs[start].cp == ' ' && start > 0) ++start;
+            while (start < glyphs.size() && glyphs[start].cp == ' ' && start > 0)
+                ++start;
     }
     const bool truncating = mode == NSLineBreakByTruncatingHead || mode == NSLineBreakByTruncatingMiddle ||
                             mode == NSLineBreakByTruncatingTail;
@@ -422,12 +443,15 @@ TextLayout FixedTextMeasurer::layout(const UIFont& font, std::string_view text, 
                     tail.insert(tail.begin(), *it);
                 }
             }
-            for (size_t i : head) line.text.append(text.substr(glyphs[i].begin, glyphs[i].end - glyphs[i].begin));
+            for (size_t i : head)
+                line.text.append(text.substr(glyphs[i].begin, glyphs[i].end - glyphs[i].begin));
             line.text += ellipsis;
-            for (size_t i : tail) line.text.append(text.substr(glyphs[i].begin, glyphs[i].end - glyphs[i].begin));
+            for (size_t i : tail)
+                line.text.append(text.substr(glyphs[i].begin, glyphs[i].end - glyphs[i].begin));
             line.width = used + ellipsisWidth;
         } else {
-            for (size_t i = b; i < e; ++i) line.width += adv(i);
+            for (size_t i = b; i < e; ++i)
+                line.width += adv(i);
             if (e > b) line.text = std::string(text.substr(glyphs[b].begin, glyphs[e - 1].end - glyphs[b].begin));
         }
         out.size.width = std::max(out.size.width, line.width);

@@ -18,12 +18,12 @@ struct FontMetrics {
 // The outcome of laying a text out in lines: each line's text and exact width, and the exact size of the block.
 struct TextLayout {
     struct Line {
-        std::string text; // as shown, "…" included when the line was shortened
+        std::string text; // the part of the text on this line (the fixed measurer also shows its "…")
         CGFloat width = 0;
     };
     std::vector<Line> lines;
-    CGSize size;             // widest line, lines x line height (exact)
-    bool truncated = false;  // text was left out (lines dropped, clipped or shortened)
+    CGSize size;            // widest line, lines x line height (exact)
+    bool truncated = false; // text was left out (lines dropped, clipped or shortened)
 };
 
 // Measures text for layout. The client measures through TextMeasurer::current(), which is the pango measurer

@@ -4,7 +4,9 @@
 #include <cmath>
 
 namespace {
-CGFloat unit(CGFloat v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
+CGFloat unit(CGFloat v) {
+    return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0);
+}
 } // namespace
 
 UIColor::UIColor(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
@@ -18,10 +20,10 @@ std::shared_ptr<UIColor> UIColor::colorWithWhite(CGFloat white, CGFloat alpha) {
     return std::make_shared<UIColor>(white, white, white, alpha);
 }
 
-#define TARVEL_NAMED_COLOR(fn, r, g, b, a)                                                                         \
-    std::shared_ptr<UIColor> UIColor::fn() {                                                                       \
-        static const auto color = std::make_shared<UIColor>(r, g, b, a);                                           \
-        return color;                                                                                              \
+#define TARVEL_NAMED_COLOR(fn, r, g, b, a)                                                                             \
+    std::shared_ptr<UIColor> UIColor::fn() {                                                                           \
+        static const auto color = std::make_shared<UIColor>(r, g, b, a);                                               \
+        return color;                                                                                                  \
     }
 
 TARVEL_NAMED_COLOR(blackColor, 0, 0, 0, 1)

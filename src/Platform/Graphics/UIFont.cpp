@@ -18,7 +18,9 @@ bool contains(std::string_view hay, std::string_view needle) {
 }
 
 // Sizes are whole points, rounded up; a hair of floating-point noise above a whole number does not count.
-CGFloat ceilPoints(CGFloat v) { return v <= 0 ? 0 : std::ceil(v - 1e-6); }
+CGFloat ceilPoints(CGFloat v) {
+    return v <= 0 ? 0 : std::ceil(v - 1e-6);
+}
 
 // Lines of `lineHeight` that fit in `height`, at least one; 0 (no limit) for an unbounded height.
 int linesFitting(CGFloat height, CGFloat lineHeight) {
@@ -37,7 +39,9 @@ int combinedLimit(int a, int b) {
 UIFont::UIFont(std::string name, CGFloat pointSize, Weight weight, Style style)
     : name_(std::move(name)), size_(pointSize), weight_(weight), style_(style) {}
 
-const char* UIFont::familyName() { return "Noto Sans CJK SC"; }
+const char* UIFont::familyName() {
+    return "Noto Sans CJK SC";
+}
 
 std::shared_ptr<UIFont> UIFont::systemFontOfSize(CGFloat pointSize) {
     return fontWithName(".SystemFont", pointSize);
@@ -58,11 +62,19 @@ std::shared_ptr<UIFont> UIFont::fontWithName(std::string_view name, CGFloat poin
     return std::make_shared<UIFont>(std::string(name), pointSize, weight, style);
 }
 
-std::shared_ptr<UIFont> UIFont::fontWithSize(CGFloat pointSize) const { return fontWithName(name_, pointSize); }
+std::shared_ptr<UIFont> UIFont::fontWithSize(CGFloat pointSize) const {
+    return fontWithName(name_, pointSize);
+}
 
-CGFloat UIFont::ascender() const { return tarvel::TextMeasurer::current().metrics(*this).ascender; }
-CGFloat UIFont::descender() const { return tarvel::TextMeasurer::current().metrics(*this).descender; }
-CGFloat UIFont::lineHeight() const { return tarvel::TextMeasurer::current().metrics(*this).lineHeight; }
+CGFloat UIFont::ascender() const {
+    return tarvel::TextMeasurer::current().metrics(*this).ascender;
+}
+CGFloat UIFont::descender() const {
+    return tarvel::TextMeasurer::current().metrics(*this).descender;
+}
+CGFloat UIFont::lineHeight() const {
+    return tarvel::TextMeasurer::current().metrics(*this).lineHeight;
+}
 
 // Measuring.
 
@@ -120,7 +132,7 @@ void drawLayout(CGContext& ctx, const UIFont& font, const std::string& clean, co
     if (clipToWidth && box.size.width > 0) {
         cairo_new_path(cr);
         cairo_rectangle(cr, box.origin.x, box.origin.y - metrics.lineHeight, box.size.width,
-                        metrics.lineHeight * (lines.lines.size() + 2.0));
+                        metrics.lineHeight * (static_cast<double>(lines.lines.size()) + 2));
         cairo_clip(cr);
     }
     ctx.setSourceToFill();
@@ -147,8 +159,8 @@ CGSize drawAtPoint(std::string_view text, CGPoint point, const UIFontPtr& font) 
     if (!ctx || !font || text.empty()) return size;
     tarvel::pangotext::LayoutRequest r;
     r.singleLine = true;
-    drawLayout(*ctx, *font, tarvel::pangotext::clean(text), r, CGRectMake(point.x, point.y, 0, 0),
-               NSTextAlignmentLeft, false);
+    drawLayout(*ctx, *font, tarvel::pangotext::clean(text), r, CGRectMake(point.x, point.y, 0, 0), NSTextAlignmentLeft,
+               false);
     return size;
 }
 

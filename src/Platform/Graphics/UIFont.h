@@ -96,8 +96,8 @@ CGSize sizeWithFont(std::string_view text, const UIFontPtr& font);
 // Wrapped in the width of `size` by the mode; only the lines whose whole height fits in the height of `size` count
 // (always at least one). The width is that of the widest line, never more than the width given.
 CGSize sizeWithFont(std::string_view text, const UIFontPtr& font, CGSize size, NSLineBreakMode mode);
-// Wrapped in `width` (no limit when width <= 0) and cut to `numberOfLines` lines (0: no limit), the last one
-// ending in "…" when the text goes on. What a multi-line label shows.
+// Wrapped in `width` (no limit when width <= 0) and cut to `numberOfLines` lines (0: no limit); with a truncation
+// mode the last line kept ends in "…" when the text goes on. What a multi-line label shows.
 CGSize sizeWithFont(std::string_view text, const UIFontPtr& font, CGFloat width, NSLineBreakMode mode,
                     int numberOfLines);
 // The exact (not rounded) advance of one character, cached per font and code point. With kerning and ligatures
@@ -112,8 +112,7 @@ CGFloat exactWidthOfText(std::string_view text, const UIFontPtr& font);
 // One line with the top of the line box at `point` (the baseline at point.y + ascender).
 CGSize drawAtPoint(std::string_view text, CGPoint point, const UIFontPtr& font);
 // One line cut to `width` by the mode (clipped, or truncated with "…").
-CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const UIFontPtr& font,
-                   NSLineBreakMode mode);
+CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const UIFontPtr& font, NSLineBreakMode mode);
 // Wrapped in the rectangle's width, lines that fit its height, aligned left, centred or right; the first line
 // at the top of the rectangle. `numberOfLines` 0 means as many as fit.
 CGSize drawInRect(std::string_view text, const CGRect& rect, const UIFontPtr& font,

@@ -138,7 +138,9 @@ NamedCache& namedCache() {
 UIImage::UIImage(cairo_surface_t* surface, CGFloat scale)
     : surface_(cairo_surface_reference(surface)), scale_(scale > 0 ? scale : 1) {}
 
-UIImage::~UIImage() { cairo_surface_destroy(surface_); }
+UIImage::~UIImage() {
+    cairo_surface_destroy(surface_);
+}
 
 std::shared_ptr<UIImage> UIImage::imageWithSurface(cairo_surface_t* surface, CGFloat scale) {
     if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
@@ -207,9 +209,15 @@ std::shared_ptr<UIImage> UIImage::transparentImageOfSize(CGSize size, CGFloat sc
     return image;
 }
 
-CGSize UIImage::size() const { return CGSizeMake(pixelWidth() / scale_, pixelHeight() / scale_); }
-int UIImage::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
-int UIImage::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+CGSize UIImage::size() const {
+    return CGSizeMake(pixelWidth() / scale_, pixelHeight() / scale_);
+}
+int UIImage::pixelWidth() const {
+    return cairo_image_surface_get_width(surface_);
+}
+int UIImage::pixelHeight() const {
+    return cairo_image_surface_get_height(surface_);
+}
 
 std::shared_ptr<UIImage> UIImage::stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapHeight) const {
     auto copy = std::shared_ptr<UIImage>(new UIImage(surface_, scale_));
@@ -223,7 +231,9 @@ std::shared_ptr<UIImage> UIImage::stretchableImageWithLeftCapWidth(int leftCapWi
     return copy;
 }
 
-void UIImage::drawInRect(const CGRect& rect) const { drawInRect(rect, 1); }
+void UIImage::drawInRect(const CGRect& rect) const {
+    drawInRect(rect, 1);
+}
 
 void UIImage::drawInRect(const CGRect& rect, CGFloat alpha) const {
     CGContextRef ctx = UIGraphicsGetCurrentContext();
@@ -301,7 +311,9 @@ std::vector<ImageContext>& imageContexts() {
 }
 } // namespace
 
-void UIGraphicsBeginImageContext(CGSize size) { UIGraphicsBeginImageContextWithOptions(size, false, 1); }
+void UIGraphicsBeginImageContext(CGSize size) {
+    UIGraphicsBeginImageContextWithOptions(size, false, 1);
+}
 
 void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat scale) {
     if (scale == 0 || std::isnan(scale)) scale = tarvel::graphics::mainScreenScale();

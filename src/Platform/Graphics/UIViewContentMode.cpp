@@ -23,15 +23,32 @@ CGRect UIContentModeRect(UIViewContentMode mode, CGSize content, const CGRect& b
     // The remaining modes keep the content's own size and only place it.
     CGFloat x = bx + (bw - cw) / 2, y = by + (bh - ch) / 2;
     switch (mode) {
-    case UIViewContentModeTop: y = by; break;
-    case UIViewContentModeBottom: y = by + bh - ch; break;
-    case UIViewContentModeLeft: x = bx; break;
-    case UIViewContentModeRight: x = bx + bw - cw; break;
-    case UIViewContentModeTopLeft: x = bx, y = by; break;
-    case UIViewContentModeTopRight: x = bx + bw - cw, y = by; break;
-    case UIViewContentModeBottomLeft: x = bx, y = by + bh - ch; break;
-    case UIViewContentModeBottomRight: x = bx + bw - cw, y = by + bh - ch; break;
-    default: break;
+    case UIViewContentModeTop:
+        y = by;
+        break;
+    case UIViewContentModeBottom:
+        y = by + bh - ch;
+        break;
+    case UIViewContentModeLeft:
+        x = bx;
+        break;
+    case UIViewContentModeRight:
+        x = bx + bw - cw;
+        break;
+    case UIViewContentModeTopLeft:
+        x = bx, y = by;
+        break;
+    case UIViewContentModeTopRight:
+        x = bx + bw - cw, y = by;
+        break;
+    case UIViewContentModeBottomLeft:
+        x = bx, y = by + bh - ch;
+        break;
+    case UIViewContentModeBottomRight:
+        x = bx + bw - cw, y = by + bh - ch;
+        break;
+    default:
+        break;
     }
     return CGRectMake(x, y, cw, ch);
 }

@@ -23,7 +23,8 @@ void collect(const std::shared_ptr<UIView>& view, const std::function<bool(const
              std::vector<std::shared_ptr<UIView>>& out) {
     if (!view || view->isHidden() || view->alpha() < 0.01) return;
     if (match(*view)) out.push_back(view);
-    for (const auto& sub : view->subviews()) collect(sub, match, out);
+    for (const auto& sub : view->subviews())
+        if (sub && !isInternalPart(*view, *sub)) collect(sub, match, out);
 }
 
 std::optional<double> parseNumber(const std::string& s) {
@@ -39,7 +40,8 @@ std::vector<std::string> words(const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> out;
     std::string w;
-    while (in >> w) out.push_back(w);
+    while (in >> w)
+        out.push_back(w);
     return out;
 }
 
@@ -106,7 +108,8 @@ bool HeadlessHost::writeDump(const fs::path& textFile) const {
 
 std::vector<std::shared_ptr<UIView>> HeadlessHost::findAll(const std::function<bool(const UIView&)>& match) const {
     std::vector<std::shared_ptr<UIView>> out;
-    for (auto& w : visibleWindows()) collect(w, match, out);
+    for (auto& w : visibleWindows())
+        collect(w, match, out);
     return out;
 }
 
@@ -157,7 +160,9 @@ void HeadlessHost::wait(double seconds) {
     }
 }
 
-bool HeadlessHost::idle(double limitSeconds) { return tarvel::RunLoop::main().runUntilQuiet(limitSeconds); }
+bool HeadlessHost::idle(double limitSeconds) {
+    return tarvel::RunLoop::main().runUntilQuiet(limitSeconds);
+}
 
 bool HeadlessHost::runCommand(const std::string& rawLine, const fs::path& outDir, std::string* error) {
     std::string line = trimmed(rawLine);

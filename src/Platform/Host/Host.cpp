@@ -48,10 +48,16 @@ Host::~Host() {
     cairo_surface_destroy(surface_);
 }
 
-Host* Host::current() { return gCurrent; }
+Host* Host::current() {
+    return gCurrent;
+}
 
-int Host::pixelWidth() const { return static_cast<int>(std::ceil(kScreenWidth * scale_)); }
-int Host::pixelHeight() const { return static_cast<int>(std::ceil(kScreenHeight * scale_)); }
+int Host::pixelWidth() const {
+    return static_cast<int>(std::ceil(kScreenWidth * scale_));
+}
+int Host::pixelHeight() const {
+    return static_cast<int>(std::ceil(kScreenHeight * scale_));
+}
 
 std::vector<std::shared_ptr<UIWindow>> Host::visibleWindows() {
     std::vector<std::shared_ptr<UIWindow>> out;
@@ -265,13 +271,14 @@ std::string dumpView(const UIView& view, int depth) {
     line += "\n";
     if (view.isHidden()) return line;
     for (const auto& sub : view.subviews())
-        if (sub) line += dumpView(*sub, depth + 1);
+        if (sub && !isInternalPart(view, *sub)) line += dumpView(*sub, depth + 1);
     return line;
 }
 
 std::string dumpViewTree() {
     std::string out;
-    for (auto& w : Host::visibleWindows()) out += dumpView(*w, 0);
+    for (auto& w : Host::visibleWindows())
+        out += dumpView(*w, 0);
     return out;
 }
 

@@ -78,6 +78,9 @@ private:
 
 // The facts a dump and the UI driver read off one view (see ViewFacts in HostHooks.h).
 ViewFacts factsOf(const UIView& view);
+// Subviews that are part of how their parent draws (a button's title label and image view): dumps and searches
+// leave them out, since the parent's own facts say what they show.
+bool isInternalPart(const UIView& parent, const UIView& child);
 // The frame of a view in screen coordinates (its window's origin added).
 CGRect screenFrameOf(const UIView& view);
 // Whether the view and every superview are shown (not hidden, alpha >= 0.01).

@@ -63,6 +63,8 @@ inline std::vector<ViewDescriber>& viewDescribers() {
     static std::vector<ViewDescriber> describers;
     return describers;
 }
-inline void addViewDescriber(ViewDescriber describer) { viewDescribers().push_back(std::move(describer)); }
+inline void addViewDescriber(ViewDescriber describer) {
+    viewDescribers().push_back(std::move(describer));
+}
 
 } // namespace tarvel::host

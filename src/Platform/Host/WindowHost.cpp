@@ -33,9 +33,13 @@ CGFloat WindowHost::scaleFromEnvironment(CGFloat fallback) {
     return v;
 }
 
-WindowHost::WindowHost(CGFloat scale) : Host(scale) { tarvel::RunLoop::main().adoptCurrentThread(); }
+WindowHost::WindowHost(CGFloat scale) : Host(scale) {
+    tarvel::RunLoop::main().adoptCurrentThread();
+}
 
-WindowHost::~WindowHost() { close(); }
+WindowHost::~WindowHost() {
+    close();
+}
 
 bool WindowHost::open(const std::string& title, std::string* error) {
     if (window_) return true;
@@ -45,17 +49,23 @@ bool WindowHost::open(const std::string& title, std::string* error) {
         close();
         return false;
     };
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return fail(std::string("no window: ") + SDL_GetError());
-    sdlStarted_ = true;
+    // SDL's video stays up once started, for the whole process: quitting it unloads the display libraries it
+    // opened, and a window opened later would load them all again.
+    static bool videoStarted = false;
+    if (!videoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            return fail(std::string("no window: ") + SDL_GetError());
+        videoStarted = true;
+    }
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth(),
                                pixelHeight(), SDL_WINDOW_SHOWN);
     if (!window_) return fail(std::string("no window: ") + SDL_GetError());
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    // The frame is drawn by cairo already; a plain blit needs no GPU driver (and loads none).
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail(std::string("no renderer: ") + SDL_GetError());
     // Cairo's ARGB32 is a native-endian 32-bit word, which is SDL's ARGB8888.
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth(), pixelHeight());
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth(),
+                                 pixelHeight());
     if (!texture_) return fail(std::string("no texture: ") + SDL_GetError());
     SDL_StartTextInput();
     quit_ = false;
@@ -72,8 +82,6 @@ void WindowHost::close() {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
-    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    sdlStarted_ = false;
 }
 
 CGPoint WindowHost::toPoints(int x, int y) const {
@@ -134,7 +142,8 @@ void WindowHost::handleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_MOUSEMOTION:
-        if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID) touchMove(kMouseFinger, toPoints(e.motion.x, e.motion.y));
+        if (mouseDown_ && e.motion.which != SDL_TOUCH_MOUSEID)
+            touchMove(kMouseFinger, toPoints(e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
@@ -217,7 +226,8 @@ bool WindowHost::pump(double maxWait) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000)))) {
         handleEvent(e);
-        while (SDL_PollEvent(&e)) handleEvent(e);
+        while (SDL_PollEvent(&e))
+            handleEvent(e);
     }
     loop.runUntilIdle();
     presentIfNeeded();

@@ -32,7 +32,7 @@ public:
     bool pump(double maxWait);
     // Draws and shows a frame now when one is needed; answers whether it drew.
     bool presentIfNeeded();
-    // Runs until the window closes or RunLoop::main().stop() is called.
+    // Runs until the window is closed.
     void run();
 
     // Feeds one SDL event as the event loop would (tests push synthetic events through SDL's queue instead).
@@ -50,7 +50,6 @@ private:
     SDL_Texture* texture_ = nullptr;
     bool mouseDown_ = false;
     bool quit_ = false;
-    bool sdlStarted_ = false;
     // A wheel turn in progress: a finger of its own, moved on the loop's timers.
     int wheelSteps_ = 0;
     CGPoint wheelAt_{};

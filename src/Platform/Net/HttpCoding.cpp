@@ -12,11 +12,14 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lowered(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = lower(c);
+    for (char& c : out)
+        c = lower(c);
     return out;
 }
 
@@ -55,7 +58,8 @@ std::string randomBoundary() {
     static constexpr char kHex[] = "0123456789abcdef";
     std::random_device rd;
     std::string b = "----TarvelFormBoundary";
-    for (int i = 0; i < 24; ++i) b.push_back(kHex[rd() & 0xF]);
+    for (int i = 0; i < 24; ++i)
+        b.push_back(kHex[rd() & 0xF]);
     return b;
 }
 
@@ -65,10 +69,14 @@ std::string quotedParameter(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (char c : s) {
-        if (c == '"') out += "%22";
-        else if (c == '\r') out += "%0D";
-        else if (c == '\n') out += "%0A";
-        else out.push_back(c);
+        if (c == '"')
+            out += "%22";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -82,7 +90,9 @@ std::string withoutLineBreaks(std::string_view s) {
 
 } // namespace
 
-std::string_view charsetName(text::Encoding e) { return e == text::Encoding::GB18030 ? "GB18030" : "utf-8"; }
+std::string_view charsetName(text::Encoding e) {
+    return e == text::Encoding::GB18030 ? "GB18030" : "utf-8";
+}
 
 EncodedForm encodeForm(const std::vector<FormPart>& parts, text::Encoding e) {
     EncodedForm form;
@@ -94,7 +104,8 @@ EncodedForm encodeForm(const std::vector<FormPart>& parts, text::Encoding e) {
     };
 
     bool multipart = false;
-    for (const auto& p : parts) multipart = multipart || p.isFile;
+    for (const auto& p : parts)
+        multipart = multipart || p.isFile;
 
     if (!multipart) {
         form.contentType = "application/x-www-form-urlencoded; charset=" + charset;
@@ -121,9 +132,10 @@ EncodedForm encodeForm(const std::vector<FormPart>& parts, text::Encoding e) {
             auto fileName = encoded(p.fileName, "file name");
             if (!fileName) return {{}, {}, form.error};
             piece += "; filename=\"" + quotedParameter(*fileName) + "\"\r\n";
-            piece += "Content-Type: " +
-                     (p.contentType.empty() ? std::string("application/octet-stream") : withoutLineBreaks(p.contentType)) +
-                     "\r\n\r\n";
+            piece +=
+                "Content-Type: " +
+                (p.contentType.empty() ? std::string("application/octet-stream") : withoutLineBreaks(p.contentType)) +
+                "\r\n\r\n";
             piece += p.value;
         } else {
             auto value = encoded(p.value, "value of \"" + text::sanitizeUtf8(p.name) + "\"");
@@ -139,7 +151,8 @@ EncodedForm encodeForm(const std::vector<FormPart>& parts, text::Encoding e) {
     for (bool clash = true; clash;) {
         boundary = randomBoundary();
         clash = false;
-        for (const auto& piece : pieces) clash = clash || piece.find(boundary) != std::string::npos;
+        for (const auto& piece : pieces)
+            clash = clash || piece.find(boundary) != std::string::npos;
     }
     form.contentType = "multipart/form-data; charset=" + charset + "; boundary=" + boundary;
     for (const auto& piece : pieces) {
@@ -157,18 +170,22 @@ std::string charsetOf(std::string_view contentType) {
     while ((pos = lower.find("charset", pos)) != std::string::npos) {
         // Only a parameter: after ';' (or the start), then optional blanks, then '='.
         size_t before = pos;
-        while (before > 0 && (lower[before - 1] == ' ' || lower[before - 1] == '\t')) --before;
+        while (before > 0 && (lower[before - 1] == ' ' || lower[before - 1] == '\t'))
+            --before;
         size_t after = pos + 7;
-        while (after < lower.size() && (lower[after] == ' ' || lower[after] == '\t')) ++after;
+        while (after < lower.size() && (lower[after] == ' ' || lower[after] == '\t'))
+            ++after;
         if ((before == 0 || lower[before - 1] == ';') && after < lower.size() && lower[after] == '=') {
             size_t start = after + 1;
-            while (start < lower.size() && (lower[start] == ' ' || lower[start] == '\t')) ++start;
+            while (start < lower.size() && (lower[start] == ' ' || lower[start] == '\t'))
+                ++start;
             size_t end = start;
             if (start < lower.size() && lower[start] == '"') {
                 end = lower.find('"', ++start);
                 if (end == std::string::npos) end = lower.size();
             } else {
-                while (end < lower.size() && lower[end] != ';' && lower[end] != ' ' && lower[end] != '\t') ++end;
+                while (end < lower.size() && lower[end] != ';' && lower[end] != ' ' && lower[end] != '\t')
+                    ++end;
             }
             return std::string(contentType.substr(start, end - start));
         }

@@ -102,7 +102,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     std::string_view line(data, n);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
     if (text::startsWith(line, "HTTP/")) {
         // A new response (after a redirect or an interim 100): only the last one's headers are the reply's.
         t->headers.clear();
@@ -128,7 +129,8 @@ std::string checkUrl(const std::string& url) {
         curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
         curl_url_get(u, CURLUPART_HOST, &host, 0);
         std::string s = scheme ? scheme : "";
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (s != "http" && s != "https")
             error = "Unsupported URL scheme \"" + text::sanitizeUtf8(s) + "\": only http and https are fetched";
         else if (!host || !*host)
@@ -161,8 +163,8 @@ std::string prepare(const HttpRequest& request, Transfer& t) {
         std::string pattern = request.downloadDestinationPath().string() + ".part-XXXXXX";
         const int fd = mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0)
-            return "Cannot create the download file in \"" +
-                   request.downloadDestinationPath().parent_path().string() + "\": " + std::strerror(errno);
+            return "Cannot create the download file in \"" + request.downloadDestinationPath().parent_path().string() +
+                   "\": " + std::strerror(errno);
         t.tempPath = pattern;
         t.file = fdopen(fd, "wb");
         if (!t.file) {
@@ -198,7 +200,6 @@ struct HttpEngine::Impl {
     std::vector<std::unique_ptr<Transfer>> toAdd;
     std::vector<uint64_t> toCancel;
     bool stopping = false;
-    bool stopped = false;
 
     CURLM* multi = nullptr;
     std::thread worker;
@@ -221,7 +222,6 @@ struct HttpEngine::Impl {
         if (worker.joinable()) worker.join();
         curl_multi_cleanup(multi);
         multi = nullptr;
-        stopped = true;
     }
 
     void work() {
@@ -234,8 +234,10 @@ struct HttpEngine::Impl {
                 adds.swap(toAdd);
                 cancels.swap(toCancel);
             }
-            for (auto& t : adds) begin(std::move(t));
-            for (uint64_t id : cancels) end(id);
+            for (auto& t : adds)
+                begin(std::move(t));
+            for (uint64_t id : cancels)
+                end(id);
 
             int stillRunning = 0;
             curl_multi_perform(multi, &stillRunning);
@@ -244,7 +246,8 @@ struct HttpEngine::Impl {
                 if (m->msg == CURLMSG_DONE) finish(m->easy_handle, m->data.result);
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
-        while (!running.empty()) end(running.begin()->first);
+        while (!running.empty())
+            end(running.begin()->first);
         std::lock_guard lock(mutex);
         toAdd.clear(); // their temporary files go with them
     }
@@ -330,7 +333,7 @@ struct HttpEngine::Impl {
         post(id, outcome);
     }
 
-    static void post(uint64_t id, std::shared_ptr<Outcome> outcome) {
+    static void post(uint64_t id, const std::shared_ptr<Outcome>& outcome) {
         RunLoop::main().post([id, outcome] { HttpEngine::impl().arrive(id, outcome); });
     }
 
@@ -449,15 +452,21 @@ void HttpEngine::setDeliveryPaused(bool paused) {
     if (paused) return;
     auto held = std::move(d.held);
     d.held.clear();
-    for (auto& [id, outcome] : held)
-        RunLoop::main().post([id, outcome] { HttpEngine::impl().arrive(id, outcome); });
+    for (const auto& item : held)
+        Impl::post(item.first, item.second);
 }
 
-bool HttpEngine::isDeliveryPaused() { return impl().paused; }
+bool HttpEngine::isDeliveryPaused() {
+    return impl().paused;
+}
 
-size_t HttpEngine::inFlightCount() { return impl().active.size(); }
+size_t HttpEngine::inFlightCount() {
+    return impl().active.size();
+}
 
-size_t HttpEngine::heldCount() { return impl().held.size(); }
+size_t HttpEngine::heldCount() {
+    return impl().held.size();
+}
 
 void HttpEngine::resetForTests() {
     Impl& d = impl();
@@ -470,7 +479,8 @@ void HttpEngine::resetForTests() {
             request->clearDelegatesAndCancel();
         d.active.erase(request->transferId_);
     }
-    for (auto& [id, outcome] : d.held) discard(*outcome);
+    for (auto& [id, outcome] : d.held)
+        discard(*outcome);
     d.held.clear();
     d.paused = false;
 }

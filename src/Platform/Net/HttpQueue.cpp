@@ -13,7 +13,9 @@ std::shared_ptr<HttpQueue> HttpQueue::create(int maxConcurrent) {
 
 HttpQueue::HttpQueue(int maxConcurrent) : max_(std::max(1, maxConcurrent)) {}
 
-HttpQueue::~HttpQueue() { cancelAllOperations(); }
+HttpQueue::~HttpQueue() {
+    cancelAllOperations();
+}
 
 void HttpQueue::addOperation(std::shared_ptr<HttpRequest> request) {
     if (!request) return;
@@ -54,9 +56,13 @@ void HttpQueue::setMaxConcurrentOperationCount(int n) {
     startWaiting();
 }
 
-size_t HttpQueue::operationCount() const { return waiting_.size() + running_.size(); }
+size_t HttpQueue::operationCount() const {
+    return waiting_.size() + running_.size();
+}
 
-size_t HttpQueue::runningCount() const { return running_.size(); }
+size_t HttpQueue::runningCount() const {
+    return running_.size();
+}
 
 void HttpQueue::startWaiting() {
     if (suspended_ || starting_) return;

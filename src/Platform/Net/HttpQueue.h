@@ -24,7 +24,7 @@ public:
 
     int maxConcurrentOperationCount() const { return max_; }
     void setMaxConcurrentOperationCount(int n);
-    size_t operationCount() const;   // waiting + running
+    size_t operationCount() const; // waiting + running
     size_t runningCount() const;
 
 private:

@@ -72,7 +72,9 @@ void HttpRequest::clearDelegatesAndCancel() {
     queue_.reset();
 }
 
-std::string HttpRequest::responseString() const { return decodeBody(body_, responseHeader("Content-Type")); }
+std::string HttpRequest::responseString() const {
+    return decodeBody(body_, responseHeader("Content-Type"));
+}
 
 std::string HttpRequest::responseHeader(const std::string& name) const {
     // Repeated headers read as one, joined as HTTP allows.

@@ -27,7 +27,8 @@ struct FormPart {
 
 // One HTTP transfer. Configure it, hand it to an HttpQueue, and learn the outcome through exactly one of the
 // callbacks, on the main run loop. Only http and https addresses are fetched (redirects too); certificates are
-// checked. The time-out is the platform's kind: no progress for that long fails the transfer.
+// checked. The time-out is the platform's kind: no progress for that long fails the transfer. A request runs once;
+// configure, queue and cancel it on the main thread.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     using Callback = std::function<void(HttpRequest&)>;

@@ -30,7 +30,8 @@ Target parseTarget(std::string_view s) {
     std::string port = "80";
     if (const size_t scheme = s.find("://"); scheme != std::string_view::npos) {
         std::string name(s.substr(0, scheme));
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (name == "https") port = "443";
         s.remove_prefix(scheme + 3);
         s = s.substr(0, s.find_first_of("/?#"));
@@ -64,6 +65,7 @@ struct ReachabilityImpl {
     std::deque<std::pair<std::string, Target>> work;
     uint64_t generation = 0;
     size_t started = 0;
+    size_t finished = 0;
     bool stopping = false;
     std::thread worker;
 
@@ -97,6 +99,7 @@ struct ReachabilityImpl {
             lock.unlock();
             const bool ok = probe(target);
             lock.lock();
+            ++finished;
             if (gen != generation) continue; // forgotten meanwhile
             auto& e = entries[key];
             e.known = true;
@@ -171,6 +174,12 @@ size_t Reachability::probesStarted() {
     auto& d = ReachabilityImpl::shared();
     std::lock_guard lock(d.mutex);
     return d.started;
+}
+
+size_t Reachability::probesFinished() {
+    auto& d = ReachabilityImpl::shared();
+    std::lock_guard lock(d.mutex);
+    return d.finished;
 }
 
 void Reachability::resetForTests() {

@@ -16,8 +16,9 @@ public:
     // 443), else 80.
     static bool isReachable(const std::string& host);
 
-    // Tests: the number of probes started so far, and forgetting every answer.
+    // Tests: the number of probes started and finished so far, and forgetting every answer.
     static size_t probesStarted();
+    static size_t probesFinished();
     static void resetForTests();
 };
 

@@ -12,7 +12,9 @@ namespace tarvel::ui {
 
 namespace {
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 struct Decomposed {
     double sx, sy, angle, tx, ty;
@@ -61,6 +63,35 @@ std::set<const Animatable*>& animatingObjects() {
     return s;
 }
 
+// The start value that puts a value retargeted to `to` at the same place at progress e.
+AnimValue rebase(const AnimValue& from, const AnimValue& oldTo, const AnimValue& to, double e) {
+    if (from.index() != to.index()) return to;
+    const AnimValue cur = interpolate(from, oldTo, e);
+    auto f = [&](double c, double t) { return (c - t * e) / (1 - e); };
+    return std::visit(
+        [&](const auto& c) -> AnimValue {
+            using T = std::decay_t<decltype(c)>;
+            const T& t = std::get<T>(to);
+            if constexpr (std::is_same_v<T, double>) {
+                return f(c, t);
+            } else if constexpr (std::is_same_v<T, CGPoint>) {
+                return CGPoint{f(c.x, t.x), f(c.y, t.y)};
+            } else if constexpr (std::is_same_v<T, CGSize>) {
+                return CGSize{f(c.width, t.width), f(c.height, t.height)};
+            } else if constexpr (std::is_same_v<T, CGRect>) {
+                return CGRectMake(f(c.origin.x, t.origin.x), f(c.origin.y, t.origin.y), f(c.size.width, t.size.width),
+                                  f(c.size.height, t.size.height));
+            } else if constexpr (std::is_same_v<T, UIEdgeInsets>) {
+                return UIEdgeInsets{f(c.top, t.top), f(c.left, t.left), f(c.bottom, t.bottom), f(c.right, t.right)};
+            } else if constexpr (std::is_same_v<T, RGBA>) {
+                return RGBA{f(c.r, t.r), f(c.g, t.g), f(c.b, t.b), f(c.a, t.a)};
+            } else {
+                return to; // transforms take the new value at once
+            }
+        },
+        cur);
+}
+
 } // namespace
 
 AnimValue interpolate(const AnimValue& a, const AnimValue& b, double t) {
@@ -90,8 +121,7 @@ AnimValue interpolate(const AnimValue& a, const AnimValue& b, double t) {
                 return UIEdgeInsets{lerp(from.top, to.top, t), lerp(from.left, to.left, t),
                                     lerp(from.bottom, to.bottom, t), lerp(from.right, to.right, t)};
             } else {
-                return RGBA{lerp(from.r, to.r, t), lerp(from.g, to.g, t), lerp(from.b, to.b, t),
-                            lerp(from.a, to.a, t)};
+                return RGBA{lerp(from.r, to.r, t), lerp(from.g, to.g, t), lerp(from.b, to.b, t), lerp(from.a, to.a, t)};
             }
         },
         a);
@@ -151,7 +181,8 @@ void AnimationGroup::finish(bool finished) {
 Animatable::~Animatable() {
     animatingObjects().erase(this);
     auto running = std::move(running_);
-    for (auto& [key, r] : running) r.group->detach(true);
+    for (auto& [key, r] : running)
+        r.group->detach(true);
 }
 
 void Animatable::addAnimation(int key, const AnimValue& from, const AnimValue& to,
@@ -160,8 +191,10 @@ void Animatable::addAnimation(int key, const AnimValue& from, const AnimValue& t
     if (it != running_.end()) {
         auto old = it->second.group;
         running_.erase(it);
-        if (old != g) old->detach(true);
-        else old->detach(false);
+        if (old != g)
+            old->detach(true);
+        else
+            old->detach(false);
     }
     g->attach();
     running_[key] = Running{from, to, g};
@@ -175,9 +208,15 @@ void Animatable::propertyWillChange(int key, const AnimValue& currentModel, cons
         addAnimation(key, from, newModel, block->group);
         return;
     }
-    // Outside a block: a running animation carries on, now towards the new value.
+    // Outside a block: a running animation carries on from what shows now towards the new value, in the time it
+    // has left.
     auto it = running_.find(key);
-    if (it != running_.end()) it->second.to = newModel;
+    if (it == running_.end()) return;
+    const auto& g = *it->second.group;
+    const double e = g.progress(RunLoop::main().now());
+    if (g.isDone() || e >= 1) return;
+    it->second.from = rebase(it->second.from, it->second.to, newModel, e);
+    it->second.to = newModel;
 }
 
 std::optional<AnimValue> Animatable::presented(int key) const {
@@ -196,13 +235,16 @@ bool Animatable::hasAnimations() const {
     return false;
 }
 
-bool Animatable::isAnimating(int key) const { return presented(key).has_value(); }
+bool Animatable::isAnimating(int key) const {
+    return presented(key).has_value();
+}
 
 void Animatable::removeAllAnimations() {
     auto running = std::move(running_);
     running_.clear();
     animatingObjects().erase(this);
-    for (auto& [key, r] : running) r.group->detach(true);
+    for (auto& [key, r] : running)
+        r.group->detach(true);
 }
 
 void Animatable::pruneFinished() {
@@ -221,9 +263,16 @@ void Animatable::pruneFinished() {
 
 bool Animatable::anyAnimating() {
     if (anySpinnerAnimating()) return true;
-    for (auto* o : animatingObjects())
-        if (o->hasAnimations()) return true;
-    return false;
+    // Objects whose animations are over leave the set here, so it only holds what still moves.
+    const auto objects = animatingObjects();
+    bool any = false;
+    for (const auto* o : objects) {
+        if (o->hasAnimations())
+            any = true;
+        else
+            const_cast<Animatable*>(o)->pruneFinished();
+    }
+    return any;
 }
 
 AnimationBlock* currentAnimationBlock() {
@@ -231,10 +280,16 @@ AnimationBlock* currentAnimationBlock() {
     return b.empty() ? nullptr : &b.back();
 }
 
-bool animationsEnabled() { return enabledFlag(); }
+bool animationsEnabled() {
+    return enabledFlag();
+}
 
 // Used by UIView's static animation calls.
-std::vector<AnimationBlock>& openAnimationBlocks() { return blocks(); }
-void setAnimationsEnabledFlag(bool e) { enabledFlag() = e; }
+std::vector<AnimationBlock>& openAnimationBlocks() {
+    return blocks();
+}
+void setAnimationsEnabledFlag(bool e) {
+    enabledFlag() = e;
+}
 
 } // namespace tarvel::ui

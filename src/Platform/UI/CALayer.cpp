@@ -46,14 +46,24 @@ UIViewContentMode modeForGravity(const std::string& g) {
 
 } // namespace
 
-void CATransaction::begin() { transactions().push_back(currentTransaction()); }
+void CATransaction::begin() {
+    transactions().push_back(currentTransaction());
+}
 void CATransaction::commit() {
     if (!transactions().empty()) transactions().pop_back();
 }
-void CATransaction::setAnimationDuration(double seconds) { currentTransaction().duration = std::max(0.0, seconds); }
-double CATransaction::animationDuration() { return currentTransaction().duration; }
-void CATransaction::setDisableActions(bool disable) { currentTransaction().disable = disable; }
-bool CATransaction::disableActions() { return currentTransaction().disable; }
+void CATransaction::setAnimationDuration(double seconds) {
+    currentTransaction().duration = std::max(0.0, seconds);
+}
+double CATransaction::animationDuration() {
+    return currentTransaction().duration;
+}
+void CATransaction::setDisableActions(bool disable) {
+    currentTransaction().disable = disable;
+}
+bool CATransaction::disableActions() {
+    return currentTransaction().disable;
+}
 
 CALayer::~CALayer() {
     for (auto& s : sublayers_)
@@ -61,8 +71,7 @@ CALayer::~CALayer() {
 }
 
 void CALayer::change(int key, const AnimValue& from, const AnimValue& to) {
-    if (tarvel::ui::currentAnimationBlock() || CATransaction::disableActions() ||
-        !tarvel::ui::animationsEnabled()) {
+    if (tarvel::ui::currentAnimationBlock() || CATransaction::disableActions() || !tarvel::ui::animationsEnabled()) {
         propertyWillChange(key, from, to);
     } else {
         auto g = std::make_shared<tarvel::ui::AnimationGroup>();
@@ -78,8 +87,8 @@ void CALayer::change(int key, const AnimValue& from, const AnimValue& to) {
 
 CGRect CALayer::frame() const {
     if (view_) return view_->frame();
-    return CGRectMake(position_.x - bounds_.size.width / 2, position_.y - bounds_.size.height / 2,
-                      bounds_.size.width, bounds_.size.height);
+    return CGRectMake(position_.x - bounds_.size.width / 2, position_.y - bounds_.size.height / 2, bounds_.size.width,
+                      bounds_.size.height);
 }
 
 void CALayer::setFrame(const CGRect& frame) {
@@ -88,7 +97,9 @@ void CALayer::setFrame(const CGRect& frame) {
     setBounds({bounds_.origin, frame.size});
 }
 
-CGRect CALayer::bounds() const { return view_ ? view_->bounds() : bounds_; }
+CGRect CALayer::bounds() const {
+    return view_ ? view_->bounds() : bounds_;
+}
 
 void CALayer::setBounds(const CGRect& bounds) {
     if (view_) return view_->setBounds(bounds);
@@ -96,7 +107,9 @@ void CALayer::setBounds(const CGRect& bounds) {
     bounds_ = bounds;
 }
 
-CGPoint CALayer::position() const { return view_ ? view_->center() : position_; }
+CGPoint CALayer::position() const {
+    return view_ ? view_->center() : position_;
+}
 
 void CALayer::setPosition(CGPoint position) {
     if (view_) return view_->setCenter(position);
@@ -114,7 +127,9 @@ void CALayer::setTransform(const CATransform3D& transform) {
     transform_ = transform;
 }
 
-float CALayer::opacity() const { return view_ ? float(view_->alpha()) : opacity_; }
+float CALayer::opacity() const {
+    return view_ ? float(view_->alpha()) : opacity_;
+}
 
 void CALayer::setOpacity(float opacity) {
     if (view_) return view_->setAlpha(opacity);
@@ -123,7 +138,9 @@ void CALayer::setOpacity(float opacity) {
     opacity_ = opacity;
 }
 
-bool CALayer::isHidden() const { return view_ ? view_->isHidden() : hidden_; }
+bool CALayer::isHidden() const {
+    return view_ ? view_->isHidden() : hidden_;
+}
 
 void CALayer::setHidden(bool hidden) {
     if (view_) return view_->setHidden(hidden);
@@ -131,14 +148,18 @@ void CALayer::setHidden(bool hidden) {
     UIView::noteChange();
 }
 
-bool CALayer::masksToBounds() const { return view_ ? view_->clipsToBounds() : masks_; }
+bool CALayer::masksToBounds() const {
+    return view_ ? view_->clipsToBounds() : masks_;
+}
 
 void CALayer::setMasksToBounds(bool masks) {
     if (view_) return view_->setClipsToBounds(masks);
     masks_ = masks;
 }
 
-UIColorPtr CALayer::backgroundColor() const { return view_ ? view_->backgroundColor() : background_; }
+UIColorPtr CALayer::backgroundColor() const {
+    return view_ ? view_->backgroundColor() : background_;
+}
 
 void CALayer::setBackgroundColor(const UIColorPtr& color) {
     if (view_) return view_->setBackgroundColor(color);
@@ -146,7 +167,9 @@ void CALayer::setBackgroundColor(const UIColorPtr& color) {
     UIView::noteChange();
 }
 
-void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) { insertSublayer(layer, sublayers_.size()); }
+void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) {
+    insertSublayer(layer, sublayers_.size());
+}
 
 void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, size_t index) {
     if (!layer || layer.get() == this || layer->view_) return; // a view's layer moves with its view
@@ -226,7 +249,8 @@ void CALayer::renderInContext(CGContext& ctx) const {
         }
     }
     drawContents(ctx, local);
-    for (auto& s : sublayers_) s->renderInContext(ctx);
+    for (auto& s : sublayers_)
+        s->renderInContext(ctx);
     if (borderWidth_ > 0) {
         ctx.setStrokeColor(borderColor_ ? *borderColor_ : UIColor(0, 0, 0, 1));
         ctx.setLineWidth(borderWidth_);

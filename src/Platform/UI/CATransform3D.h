@@ -16,7 +16,9 @@ struct CATransform3D {
 
 inline constexpr CATransform3D CATransform3DIdentity{};
 
-inline bool CATransform3DIsIdentity(const CATransform3D& t) { return t == CATransform3DIdentity; }
+inline bool CATransform3DIsIdentity(const CATransform3D& t) {
+    return t == CATransform3DIdentity;
+}
 
 inline CATransform3D CATransform3DConcat(const CATransform3D& a, const CATransform3D& b) {
     const CGFloat A[4][4] = {{a.m11, a.m12, a.m13, a.m14},
@@ -30,7 +32,8 @@ inline CATransform3D CATransform3DConcat(const CATransform3D& a, const CATransfo
     CGFloat R[4][4] = {};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) R[i][j] += A[i][k] * B[k][j];
+            for (int k = 0; k < 4; ++k)
+                R[i][j] += A[i][k] * B[k][j];
     return {R[0][0], R[0][1], R[0][2], R[0][3], R[1][0], R[1][1], R[1][2], R[1][3],
             R[2][0], R[2][1], R[2][2], R[2][3], R[3][0], R[3][1], R[3][2], R[3][3]};
 }

@@ -12,7 +12,9 @@ int gSpinning = 0;
 
 namespace tarvel::ui {
 // Spinning indicators keep a host drawing frames.
-bool anySpinnerAnimating() { return gSpinning > 0; }
+bool anySpinnerAnimating() {
+    return gSpinning > 0;
+}
 } // namespace tarvel::ui
 
 UIActivityIndicatorView::UIActivityIndicatorView(UIActivityIndicatorViewStyle style)
@@ -66,7 +68,9 @@ void UIActivityIndicatorView::stopAnimating() {
     setNeedsDisplay();
 }
 
-CGSize UIActivityIndicatorView::sizeThatFits(CGSize) const { return {sideFor(style_), sideFor(style_)}; }
+CGSize UIActivityIndicatorView::sizeThatFits(CGSize) const {
+    return {sideFor(style_), sideFor(style_)};
+}
 
 void UIActivityIndicatorView::drawRect(const CGRect&) {
     auto* ctx = UIGraphicsGetCurrentContext();

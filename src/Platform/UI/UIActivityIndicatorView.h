@@ -31,7 +31,9 @@ public:
     void drawRect(const CGRect& rect) override;
 
 private:
-    static CGFloat sideFor(UIActivityIndicatorViewStyle s) { return s == UIActivityIndicatorViewStyleWhiteLarge ? 37 : 20; }
+    static CGFloat sideFor(UIActivityIndicatorViewStyle s) {
+        return s == UIActivityIndicatorViewStyleWhiteLarge ? 37 : 20;
+    }
     UIActivityIndicatorViewStyle style_;
     UIColorPtr color_;
     bool hidesWhenStopped_ = true;

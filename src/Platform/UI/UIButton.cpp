@@ -57,35 +57,45 @@ void UIButton::setTitle(const std::string& title, unsigned state) {
     refresh();
 }
 
-std::string UIButton::titleForState(unsigned state) const { return lookup(titles_, state); }
+std::string UIButton::titleForState(unsigned state) const {
+    return lookup(titles_, state);
+}
 
 void UIButton::setTitleColor(const UIColorPtr& color, unsigned state) {
     titleColors_[state] = color;
     refresh();
 }
 
-UIColorPtr UIButton::titleColorForState(unsigned state) const { return lookup(titleColors_, state); }
+UIColorPtr UIButton::titleColorForState(unsigned state) const {
+    return lookup(titleColors_, state);
+}
 
 void UIButton::setTitleShadowColor(const UIColorPtr& color, unsigned state) {
     shadowColors_[state] = color;
     refresh();
 }
 
-UIColorPtr UIButton::titleShadowColorForState(unsigned state) const { return lookup(shadowColors_, state); }
+UIColorPtr UIButton::titleShadowColorForState(unsigned state) const {
+    return lookup(shadowColors_, state);
+}
 
 void UIButton::setImage(const UIImagePtr& image, unsigned state) {
     images_[state] = image;
     refresh();
 }
 
-UIImagePtr UIButton::imageForState(unsigned state) const { return lookup(images_, state); }
+UIImagePtr UIButton::imageForState(unsigned state) const {
+    return lookup(images_, state);
+}
 
 void UIButton::setBackgroundImage(const UIImagePtr& image, unsigned state) {
     backgrounds_[state] = image;
     refresh();
 }
 
-UIImagePtr UIButton::backgroundImageForState(unsigned state) const { return lookup(backgrounds_, state); }
+UIImagePtr UIButton::backgroundImageForState(unsigned state) const {
+    return lookup(backgrounds_, state);
+}
 
 void UIButton::setContentEdgeInsets(const UIEdgeInsets& i) {
     contentInsets_ = i;
@@ -132,7 +142,9 @@ CGSize UIButton::imageSize() const {
     return img ? img->size() : CGSize{0, 0};
 }
 
-CGRect UIButton::contentRectForBounds(const CGRect& b) const { return UIEdgeInsetsInsetRect(b, contentInsets_); }
+CGRect UIButton::contentRectForBounds(const CGRect& b) const {
+    return UIEdgeInsetsInsetRect(b, contentInsets_);
+}
 
 namespace {
 CGFloat place(UIControlContentHorizontalAlignment a, CGFloat start, CGFloat avail, CGFloat size) {
@@ -216,8 +228,10 @@ void UIButton::drawOwnContent(CGContext& ctx, const CGRect& b) {
         ctx.saveGState();
         const CGFloat d = std::min(b.size.width, b.size.height) - 2;
         const CGRect circle = CGRectMake(b.midX() - d / 2, b.midY() - d / 2, d, d);
-        if (type_ == UIButtonTypeInfoLight) ctx.setFillColor(1, 1, 1, 1);
-        else ctx.setFillColor(0.14, 0.44, 0.86, 1);
+        if (type_ == UIButtonTypeInfoLight)
+            ctx.setFillColor(1, 1, 1, 1);
+        else
+            ctx.setFillColor(0.14, 0.44, 0.86, 1);
         ctx.fillEllipseInRect(circle);
         ctx.restoreGState();
     }

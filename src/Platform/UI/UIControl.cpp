@@ -20,7 +20,8 @@ void UIControl::removeTarget(const void* target, unsigned events) {
 
 unsigned UIControl::allControlEvents() const {
     unsigned all = 0;
-    for (auto& e : entries_) all |= e.events;
+    for (auto& e : entries_)
+        all |= e.events;
     return all;
 }
 
@@ -75,10 +76,16 @@ void UIControl::setContentVerticalAlignment(UIControlContentVerticalAlignment a)
     setNeedsLayout();
 }
 
-bool UIControl::pointCountsAsInside(CGPoint p) const { return CGRectInset(bounds(), -70, -70).contains(p); }
+bool UIControl::pointCountsAsInside(CGPoint p) const {
+    return CGRectInset(bounds(), -70, -70).contains(p);
+}
 
-bool UIControl::beginTrackingWithTouch(UITouch*, UIEvent*) { return true; }
-bool UIControl::continueTrackingWithTouch(UITouch*, UIEvent*) { return true; }
+bool UIControl::beginTrackingWithTouch(UITouch*, UIEvent*) {
+    return true;
+}
+bool UIControl::continueTrackingWithTouch(UITouch*, UIEvent*) {
+    return true;
+}
 void UIControl::endTrackingWithTouch(UITouch*, UIEvent*) {}
 void UIControl::cancelTrackingWithEvent(UIEvent*) {}
 

@@ -7,7 +7,9 @@
 #include <cmath>
 
 namespace {
-CGFloat distanceBetween(CGPoint a, CGPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+CGFloat distanceBetween(CGPoint a, CGPoint b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 } // namespace
 
 UIGestureRecognizer::~UIGestureRecognizer() = default;
@@ -118,9 +120,8 @@ void UIGestureRecognizer::fireActions() {
 }
 
 bool UIGestureRecognizer::wantsTouchesCancelled() const {
-    return cancelsTouches_ &&
-           (state_ == UIGestureRecognizerStateBegan || state_ == UIGestureRecognizerStateChanged ||
-            state_ == UIGestureRecognizerStateEnded);
+    return cancelsTouches_ && (state_ == UIGestureRecognizerStateBegan || state_ == UIGestureRecognizerStateChanged ||
+                               state_ == UIGestureRecognizerStateEnded);
 }
 
 void UIGestureRecognizer::touchSequenceEnded() {
@@ -200,7 +201,9 @@ void UITapGestureRecognizer::touchesEnded(const UITouchSet& touches, UIEvent*) {
     });
 }
 
-void UITapGestureRecognizer::touchesCancelled(const UITouchSet&, UIEvent*) { fail(); }
+void UITapGestureRecognizer::touchesCancelled(const UITouchSet&, UIEvent*) {
+    fail();
+}
 
 void UITapGestureRecognizer::reset() {
     UIGestureRecognizer::reset();
@@ -247,13 +250,15 @@ void UIPinchGestureRecognizer::touchesEnded(const UITouchSet& touches, UIEvent*)
         setState(UIGestureRecognizerStateEnded);
     else if (state() == UIGestureRecognizerStatePossible && touches_.size() <= 1)
         setState(UIGestureRecognizerStateFailed);
-    for (auto& t : touches) removeTouch(t);
+    for (auto& t : touches)
+        removeTouch(t);
 }
 
 void UIPinchGestureRecognizer::touchesCancelled(const UITouchSet& touches, UIEvent*) {
     if (state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged)
         setState(UIGestureRecognizerStateCancelled);
-    for (auto& t : touches) removeTouch(t);
+    for (auto& t : touches)
+        removeTouch(t);
 }
 
 void UIPinchGestureRecognizer::reset() {

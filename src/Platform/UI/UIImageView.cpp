@@ -8,10 +8,11 @@
 
 UIImageView::UIImageView() : UIImageView(CGRectZero) {}
 
-UIImageView::UIImageView(const CGRect& frame) : UIView(frame) { setUserInteractionEnabled(false); }
+UIImageView::UIImageView(const CGRect& frame) : UIView(frame) {
+    setUserInteractionEnabled(false);
+}
 
-UIImageView::UIImageView(const UIImagePtr& image)
-    : UIImageView(image ? CGRect{{0, 0}, image->size()} : CGRectZero) {
+UIImageView::UIImageView(const UIImagePtr& image) : UIImageView(image ? CGRect{{0, 0}, image->size()} : CGRectZero) {
     image_ = image;
 }
 
@@ -60,7 +61,9 @@ UIImagePtr UIImageView::displayedImage() const {
     return image_;
 }
 
-CGSize UIImageView::sizeThatFits(CGSize) const { return image_ ? image_->size() : CGSize{}; }
+CGSize UIImageView::sizeThatFits(CGSize) const {
+    return image_ ? image_->size() : CGSize{};
+}
 
 void UIImageView::drawOwnContent(CGContext& ctx, const CGRect& b) {
     UIView::drawOwnContent(ctx, b);

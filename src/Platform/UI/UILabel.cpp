@@ -129,8 +129,10 @@ void UILabel::drawTextInRect(const CGRect& rect) {
             const CGSize s = sizeWithFont(text_, f);
             CGFloat x = r.origin.x;
             const CGFloat w = std::min(s.width, r.size.width);
-            if (alignment_ == NSTextAlignmentCenter) x += std::floor((r.size.width - w) / 2);
-            else if (alignment_ == NSTextAlignmentRight) x += r.size.width - w;
+            if (alignment_ == NSTextAlignmentCenter)
+                x += std::floor((r.size.width - w) / 2);
+            else if (alignment_ == NSTextAlignmentRight)
+                x += r.size.width - w;
             ::drawAtPoint(text_, {x, r.origin.y}, r.size.width, f, mode_);
         } else {
             ::drawInRect(text_, r, f, mode_, alignment_, lines_);
@@ -143,4 +145,6 @@ void UILabel::drawTextInRect(const CGRect& rect) {
     draw(rect, *color);
 }
 
-void UILabel::drawRect(const CGRect&) { drawTextInRect(textRectForBounds(bounds(), lines_)); }
+void UILabel::drawRect(const CGRect&) {
+    drawTextInRect(textRectForBounds(bounds(), lines_));
+}

@@ -22,12 +22,15 @@ UIImagePtr makeDot(double alpha) {
 
 UIPageControl::UIPageControl() : UIPageControl(CGRectMake(0, 0, 320, 36)) {}
 
-UIPageControl::UIPageControl(const CGRect& frame) : UIControl(frame) { setOpaque(false); }
+UIPageControl::UIPageControl(const CGRect& frame) : UIControl(frame) {
+    setOpaque(false);
+}
 
 void UIPageControl::rebuild() {
     if (!onDot_) onDot_ = makeDot(1.0);
     if (!offDot_) offDot_ = makeDot(0.35);
-    for (auto& d : dots_) d->removeFromSuperview();
+    for (auto& d : dots_)
+        d->removeFromSuperview();
     dots_.clear();
     for (int i = 0; i < pages_; ++i) {
         auto dot = std::make_shared<UIImageView>(CGRectMake(0, 0, kDot, kDot));

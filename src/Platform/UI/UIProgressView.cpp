@@ -9,7 +9,9 @@ UIProgressView::UIProgressView(UIProgressViewStyle style) : UIView(CGRectMake(0,
     setOpaque(false);
 }
 
-UIProgressView::UIProgressView(const CGRect& frame) : UIView(frame) { setOpaque(false); }
+UIProgressView::UIProgressView(const CGRect& frame) : UIView(frame) {
+    setOpaque(false);
+}
 
 void UIProgressView::setProgress(float p) {
     progress_ = std::isnan(p) ? 0.0f : std::clamp(p, 0.0f, 1.0f);
@@ -31,7 +33,9 @@ void UIProgressView::setTrackTintColor(const UIColorPtr& c) {
     setNeedsDisplay();
 }
 
-CGSize UIProgressView::sizeThatFits(CGSize) const { return {bounds().size.width, 9}; }
+CGSize UIProgressView::sizeThatFits(CGSize) const {
+    return {bounds().size.width, 9};
+}
 
 void UIProgressView::drawRect(const CGRect&) {
     auto* ctx = UIGraphicsGetCurrentContext();

@@ -59,6 +59,10 @@ bool UIResponder::resignFirstResponder() {
     return true;
 }
 
-bool UIResponder::isFirstResponder() const { return gFirstResponder.lock().get() == this; }
+bool UIResponder::isFirstResponder() const {
+    return gFirstResponder.lock().get() == this;
+}
 
-std::shared_ptr<UIResponder> UIResponder::currentFirstResponder() { return gFirstResponder.lock(); }
+std::shared_ptr<UIResponder> UIResponder::currentFirstResponder() {
+    return gFirstResponder.lock();
+}

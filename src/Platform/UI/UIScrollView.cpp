@@ -18,7 +18,9 @@ constexpr double kMinVelocity = 20;
 // Finger speed beyond which a paged release goes on to the next page.
 constexpr double kPageFlickVelocity = 250;
 
-double now() { return tarvel::RunLoop::main().now(); }
+double now() {
+    return tarvel::RunLoop::main().now();
+}
 
 double easeOut(double t) {
     t = std::clamp(t, 0.0, 1.0);
@@ -34,7 +36,9 @@ double easeInOut(double t) {
 
 UIScrollView::UIScrollView() : UIScrollView(CGRectZero) {}
 
-UIScrollView::UIScrollView(const CGRect& frame) : UIView(frame) { setClipsToBounds(true); }
+UIScrollView::UIScrollView(const CGRect& frame) : UIView(frame) {
+    setClipsToBounds(true);
+}
 
 UIScrollView::~UIScrollView() {
     if (ticker_) ticker_->invalidate();
@@ -42,7 +46,9 @@ UIScrollView::~UIScrollView() {
 
 // ---------------------------------------------------------------- offset, size, insets
 
-CGPoint UIScrollView::minimumContentOffset() const { return {-inset_.left, -inset_.top}; }
+CGPoint UIScrollView::minimumContentOffset() const {
+    return {-inset_.left, -inset_.top};
+}
 
 CGPoint UIScrollView::maximumContentOffset() const {
     const CGSize b = bounds().size;
@@ -222,7 +228,8 @@ void UIScrollView::endDrag(CGPoint windowPoint) {
     if (samples_.size() >= 2) {
         const Sample& last = samples_.back();
         size_t i = samples_.size() - 1;
-        while (i > 0 && last.t - samples_[i - 1].t <= 0.1) --i;
+        while (i > 0 && last.t - samples_[i - 1].t <= 0.1)
+            --i;
         const Sample& first = samples_[i == samples_.size() - 1 && i > 0 ? i - 1 : i];
         const double dt = last.t - first.t;
         if (dt > 1e-6) v = {-(last.p.x - first.p.x) / dt, -(last.p.y - first.p.y) / dt};
@@ -395,7 +402,9 @@ void UIScrollView::applyZoom(CGFloat scale, CGPoint, CGPoint) {
     setContentSize(scaled);
 }
 
-void UIScrollView::setZoomScale(CGFloat scale) { setZoomScale(scale, false); }
+void UIScrollView::setZoomScale(CGFloat scale) {
+    setZoomScale(scale, false);
+}
 
 void UIScrollView::setZoomScale(CGFloat scale, bool animated) {
     if (!std::isfinite(scale)) return;

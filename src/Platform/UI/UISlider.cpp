@@ -11,7 +11,9 @@ constexpr CGFloat kThumb = 23;
 
 UISlider::UISlider() : UISlider(CGRectMake(0, 0, 118, 23)) {}
 
-UISlider::UISlider(const CGRect& frame) : UIControl(frame) { setOpaque(false); }
+UISlider::UISlider(const CGRect& frame) : UIControl(frame) {
+    setOpaque(false);
+}
 
 void UISlider::setValue(float v) {
     if (std::isnan(v)) return;
@@ -55,7 +57,9 @@ CGRect UISlider::thumbRect() const {
     return CGRectMake(x, b.midY() - t.height / 2, t.width, t.height);
 }
 
-CGSize UISlider::sizeThatFits(CGSize) const { return {bounds().size.width, kThumb}; }
+CGSize UISlider::sizeThatFits(CGSize) const {
+    return {bounds().size.width, kThumb};
+}
 
 float UISlider::valueForX(CGFloat x) const {
     const CGRect b = bounds();
@@ -97,14 +101,16 @@ void UISlider::drawRect(const CGRect&) {
     const CGRect track = CGRectMake(b.origin.x + 2, b.midY() - 2, b.size.width - 4, 4);
     const CGRect left = CGRectMake(track.origin.x, track.origin.y, thumb.midX() - track.origin.x, 4);
     const CGRect right = CGRectMake(thumb.midX(), track.origin.y, track.maxX() - thumb.midX(), 4);
-    if (maxTrack_) ctx->drawImage(*maxTrack_, right);
+    if (maxTrack_)
+        ctx->drawImage(*maxTrack_, right);
     else {
         ctx->setFillColor(0.8, 0.8, 0.8, 1);
         ctx->beginPath();
         ctx->addRoundedRect(track, 2);
         ctx->fillPath();
     }
-    if (minTrack_) ctx->drawImage(*minTrack_, left);
+    if (minTrack_)
+        ctx->drawImage(*minTrack_, left);
     else {
         ctx->setFillColor(minTint_ ? *minTint_ : UIColor(0.16, 0.47, 0.9, 1));
         ctx->beginPath();

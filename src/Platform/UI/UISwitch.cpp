@@ -25,8 +25,10 @@ void UISwitch::drawRect(const CGRect&) {
     if (!ctx) return;
     const CGRect b = CGRectInset(bounds(), 0.5, 0.5);
     const CGFloat r = b.size.height / 2;
-    if (on_) ctx->setFillColor(onTint_ ? *onTint_ : UIColor(0.0, 0.5, 0.96, 1));
-    else ctx->setFillColor(0.93, 0.93, 0.93, 1);
+    if (on_)
+        ctx->setFillColor(onTint_ ? *onTint_ : UIColor(0.0, 0.5, 0.96, 1));
+    else
+        ctx->setFillColor(0.93, 0.93, 0.93, 1);
     ctx->beginPath();
     ctx->addRoundedRect(b, r);
     ctx->fillPath();

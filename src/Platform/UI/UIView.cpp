@@ -15,7 +15,9 @@ namespace {
 
 uint64_t gChangeCount = 1;
 
-CGAffineTransform translation(CGFloat x, CGFloat y) { return CGAffineTransformMakeTranslation(x, y); }
+CGAffineTransform translation(CGFloat x, CGFloat y) {
+    return CGAffineTransformMakeTranslation(x, y);
+}
 
 CGAffineTransform invert(const CGAffineTransform& t) {
     const CGFloat det = t.a * t.d - t.b * t.c;
@@ -31,10 +33,9 @@ CGAffineTransform invert(const CGAffineTransform& t) {
 }
 
 CGRect applyToRect(const CGRect& r, const CGAffineTransform& t) {
-    const CGPoint pts[4] = {CGPointApplyAffineTransform({r.minX(), r.minY()}, t),
-                            CGPointApplyAffineTransform({r.maxX(), r.minY()}, t),
-                            CGPointApplyAffineTransform({r.minX(), r.maxY()}, t),
-                            CGPointApplyAffineTransform({r.maxX(), r.maxY()}, t)};
+    const CGPoint pts[4] = {
+        CGPointApplyAffineTransform({r.minX(), r.minY()}, t), CGPointApplyAffineTransform({r.maxX(), r.minY()}, t),
+        CGPointApplyAffineTransform({r.minX(), r.maxY()}, t), CGPointApplyAffineTransform({r.maxX(), r.maxY()}, t)};
     CGFloat x0 = pts[0].x, x1 = pts[0].x, y0 = pts[0].y, y1 = pts[0].y;
     for (const auto& p : pts) {
         x0 = std::min(x0, p.x);
@@ -47,8 +48,8 @@ CGRect applyToRect(const CGRect& r, const CGAffineTransform& t) {
 
 // Bounds coordinates of a view to its superview's coordinates.
 CGAffineTransform toSuperview(CGPoint center, const CGRect& bounds, const CGAffineTransform& transform) {
-    CGAffineTransform m = translation(-(bounds.origin.x + bounds.size.width / 2),
-                                      -(bounds.origin.y + bounds.size.height / 2));
+    CGAffineTransform m =
+        translation(-(bounds.origin.x + bounds.size.width / 2), -(bounds.origin.y + bounds.size.height / 2));
     m = CGAffineTransformConcat(m, transform);
     return CGAffineTransformConcat(m, translation(center.x, center.y));
 }
@@ -94,8 +95,12 @@ void resizeAxis(CGFloat delta, CGFloat superSize, bool flexLead, bool flexSize, 
 
 } // namespace
 
-uint64_t UIView::changeCount() { return gChangeCount; }
-void UIView::noteChange() { ++gChangeCount; }
+uint64_t UIView::changeCount() {
+    return gChangeCount;
+}
+void UIView::noteChange() {
+    ++gChangeCount;
+}
 
 UIView::UIView() : UIView(CGRectZero) {}
 
@@ -106,6 +111,7 @@ UIView::UIView(const CGRect& frame) : layer_(std::make_shared<CALayer>()) {
 }
 
 UIView::~UIView() {
+    if (backing_) cairo_surface_destroy(backing_);
     if (layer_) layer_->view_ = nullptr;
     for (auto& sub : subviews_)
         if (sub) sub->superview_ = nullptr;
@@ -116,10 +122,10 @@ UIView::~UIView() {
 
 CGRect UIView::frame() const {
     if (transform_.isIdentity())
-        return CGRectMake(center_.x - bounds_.size.width / 2, center_.y - bounds_.size.height / 2,
-                          bounds_.size.width, bounds_.size.height);
-    CGRect local = CGRectMake(-bounds_.size.width / 2, -bounds_.size.height / 2, bounds_.size.width,
-                              bounds_.size.height);
+        return CGRectMake(center_.x - bounds_.size.width / 2, center_.y - bounds_.size.height / 2, bounds_.size.width,
+                          bounds_.size.height);
+    CGRect local =
+        CGRectMake(-bounds_.size.width / 2, -bounds_.size.height / 2, bounds_.size.width, bounds_.size.height);
     return CGRectOffset(applyToRect(local, transform_), center_.x, center_.y);
 }
 
@@ -259,7 +265,8 @@ void UIView::moveToWindow(UIWindow* oldWindow, UIWindow* newWindow) {
     if (oldWindow == newWindow) return;
     willMoveToWindow(newWindow);
     auto subs = subviews_;
-    for (auto& s : subs) s->moveToWindow(oldWindow, newWindow);
+    for (auto& s : subs)
+        s->moveToWindow(oldWindow, newWindow);
     if (newWindow == nullptr && isFirstResponder()) resignFirstResponder();
     didMoveToWindow();
 }
@@ -302,9 +309,13 @@ void UIView::insertAt(const std::shared_ptr<UIView>& view, size_t index) {
     didAddSubview(view.get());
 }
 
-void UIView::addSubview(const std::shared_ptr<UIView>& view) { insertAt(view, subviews_.size()); }
+void UIView::addSubview(const std::shared_ptr<UIView>& view) {
+    insertAt(view, subviews_.size());
+}
 
-void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index) { insertAt(view, index); }
+void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index) {
+    insertAt(view, index);
+}
 
 void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& sibling) {
     auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
@@ -372,7 +383,9 @@ void UIView::resizeSubviewsWithOldSize(CGSize oldSize) {
     }
 }
 
-CGSize UIView::sizeThatFits(CGSize) const { return bounds_.size; }
+CGSize UIView::sizeThatFits(CGSize) const {
+    return bounds_.size;
+}
 
 void UIView::sizeToFit() {
     const CGRect f = frame();
@@ -386,7 +399,8 @@ void UIView::layoutIfNeeded() {
         layoutSubviews();
     }
     auto subs = subviews_;
-    for (auto& s : subs) s->layoutIfNeeded();
+    for (auto& s : subs)
+        s->layoutIfNeeded();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -396,7 +410,9 @@ void UIView::setNeedsDisplay() {
     noteChange();
 }
 
-void UIView::setNeedsDisplayInRect(const CGRect&) { setNeedsDisplay(); }
+void UIView::setNeedsDisplayInRect(const CGRect&) {
+    setNeedsDisplay();
+}
 
 bool UIView::treeNeedsRender() const {
     if (needsDisplay_ || needsLayout_) return true;
@@ -416,15 +432,71 @@ void UIView::drawOwnContent(CGContext& ctx, const CGRect& bounds) {
         cairo_restore(cr);
     }
     layer_->drawContents(ctx, bounds);
-    // drawRect always draws inside the bounds, whatever clipsToBounds says about the subviews.
-    ctx.saveGState();
-    ctx.clipToRect(bounds);
-    UIGraphicsPushContext(&ctx);
+    const CGFloat scale = ctx.scale() > 0 ? ctx.scale() : 1;
+    if (needsDisplay_ || backingScale_ != scale) redisplay(ctx, bounds, scale);
+    if (backing_) {
+        cairo_save(cr);
+        cairo_set_source_surface(cr, backing_, bounds.origin.x, bounds.origin.y);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+}
+
+void UIView::drawRect(const CGRect&) { baseDrawRectCalled_ = true; }
+
+namespace {
+bool surfaceIsBlank(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s), w = cairo_image_surface_get_width(s),
+              h = cairo_image_surface_get_height(s);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x] != 0) return false;
+    }
+    return true;
+}
+} // namespace
+
+void UIView::redisplay(CGContext& ctx, const CGRect& bounds, CGFloat scale) {
     needsDisplay_ = false;
+    backingScale_ = scale;
     ++displayCount_;
-    drawRect(bounds);
-    UIGraphicsPopContext();
-    ctx.restoreGState();
+    if (backing_) {
+        cairo_surface_destroy(backing_);
+        backing_ = nullptr;
+    }
+    const double pw = std::ceil(bounds.size.width * scale), ph = std::ceil(bounds.size.height * scale);
+    // Kept content has to fit in memory; beyond that (or with no size) the view draws straight into the frame.
+    if (pw < 1 || ph < 1 || pw * ph > 4096.0 * 4096.0) {
+        ctx.saveGState();
+        ctx.clipToRect(bounds);
+        UIGraphicsPushContext(&ctx);
+        drawRect(bounds);
+        UIGraphicsPopContext();
+        ctx.restoreGState();
+        needsDisplay_ = pw >= 1 && ph >= 1; // drawn live: draw again next frame
+        return;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pw), int(ph));
+    cairo_surface_set_device_scale(surface, scale, scale);
+    cairo_t* bcr = cairo_create(surface);
+    {
+        CGContext bctx(bcr, scale);
+        bctx.translateCTM(-bounds.origin.x, -bounds.origin.y);
+        UIGraphicsPushContext(&bctx);
+        baseDrawRectCalled_ = false;
+        drawRect(bounds);
+        UIGraphicsPopContext();
+    }
+    cairo_destroy(bcr);
+    // Most views draw nothing of their own: keep no pixels for them.
+    if (baseDrawRectCalled_ && surfaceIsBlank(surface)) {
+        cairo_surface_destroy(surface);
+        return;
+    }
+    backing_ = surface;
 }
 
 void UIView::drawOverlay(CGContext& ctx, const CGRect& bounds) {
@@ -466,7 +538,8 @@ void UIView::renderTree(CGContext& ctx, CGFloat) {
         cairo_clip(cr);
     }
     drawOwnContent(ctx, b);
-    for (auto& sub : layer_->sublayers()) sub->renderInContext(ctx);
+    for (auto& sub : layer_->sublayers())
+        sub->renderInContext(ctx);
     auto subs = subviews_;
     for (auto& s : subs) {
         if (s->hidden_) continue;
@@ -486,7 +559,9 @@ void UIView::renderTree(CGContext& ctx, CGFloat) {
 
 // ---------------------------------------------------------------- hit testing and coordinates
 
-bool UIView::pointInside(CGPoint point, UIEvent*) const { return bounds_.contains(point); }
+bool UIView::pointInside(CGPoint point, UIEvent*) const {
+    return bounds_.contains(point);
+}
 
 std::shared_ptr<UIView> UIView::hitTest(CGPoint point, UIEvent* event) {
     if (hidden_ || !interaction_ || alpha_ < 0.01) return nullptr;
@@ -512,7 +587,8 @@ CGAffineTransform UIView::transformToRoot() const {
 
 namespace {
 const UIView* rootOf(const UIView* v) {
-    while (UIView* sup = v->superviewPointer()) v = sup;
+    while (UIView* sup = v->superviewPointer())
+        v = sup;
     return v;
 }
 // The root's bounds coordinates to the screen (its frame).
@@ -582,7 +658,9 @@ void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>&
 // ---------------------------------------------------------------- animations
 
 namespace {
-tarvel::ui::AnimationBlock* top() { return tarvel::ui::currentAnimationBlock(); }
+tarvel::ui::AnimationBlock* top() {
+    return tarvel::ui::currentAnimationBlock();
+}
 } // namespace
 
 void UIView::beginAnimations(const std::string& animationID, void* context) {
@@ -640,9 +718,13 @@ void UIView::setAnimationDidStopSelector(
     if (auto* b = top()) b->didStop = std::move(didStop);
 }
 
-void UIView::setAnimationsEnabled(bool enabled) { tarvel::ui::setAnimationsEnabledFlag(enabled); }
+void UIView::setAnimationsEnabled(bool enabled) {
+    tarvel::ui::setAnimationsEnabledFlag(enabled);
+}
 
-bool UIView::areAnimationsEnabled() { return tarvel::ui::animationsEnabled(); }
+bool UIView::areAnimationsEnabled() {
+    return tarvel::ui::animationsEnabled();
+}
 
 void UIView::animateWithDuration(double duration, const std::function<void()>& animations,
                                  std::function<void(bool finished)> completion) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CGContext;
+typedef struct _cairo_surface cairo_surface_t;
 class UIGestureRecognizer;
 class UIWindow;
 
@@ -126,8 +127,9 @@ public:
 
     // --- drawing
     // Draws the view's own content into the current context (UIGraphicsGetCurrentContext), in bounds coordinates.
-    // Called at the first display and after each setNeedsDisplay.
-    virtual void drawRect(const CGRect& rect) { (void)rect; }
+    // Called at the first display and after each setNeedsDisplay (or a change of size or pixel scale); what it
+    // drew is kept and shown on later frames.
+    virtual void drawRect(const CGRect& rect);
     void setNeedsDisplay();
     void setNeedsDisplayInRect(const CGRect& rect);
     bool needsDisplay() const { return needsDisplay_; }
@@ -210,6 +212,7 @@ private:
     void insertAt(const std::shared_ptr<UIView>& view, size_t index);
     void moveToWindow(UIWindow* oldWindow, UIWindow* newWindow);
     void renderTree(CGContext& ctx, CGFloat parentAlpha);
+    void redisplay(CGContext& ctx, const CGRect& bounds, CGFloat scale);
 
     // Not owned: a superview clears it in its destructor. A raw pointer lets a view build its subviews in its
     // own constructor, before any shared_ptr owns it.
@@ -239,6 +242,10 @@ private:
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
     int displayCount_ = 0;
+    // What drawRect drew last, at backingScale_ pixels per point; none when it drew nothing.
+    cairo_surface_t* backing_ = nullptr;
+    CGFloat backingScale_ = 0;
+    bool baseDrawRectCalled_ = false;
 };
 
 using UIViewPtr = std::shared_ptr<UIView>;

@@ -19,7 +19,9 @@ std::weak_ptr<UIWindow>& keyWindowRef() {
     return k;
 }
 
-double now() { return tarvel::RunLoop::main().now(); }
+double now() {
+    return tarvel::RunLoop::main().now();
+}
 
 } // namespace
 
@@ -33,14 +35,15 @@ std::shared_ptr<UIWindow> UIWindow::self() const {
     return std::static_pointer_cast<UIWindow>(std::const_pointer_cast<UIResponder>(shared_from_this()));
 }
 
-std::shared_ptr<UIWindow> UIWindow::window() const { return self(); }
+std::shared_ptr<UIWindow> UIWindow::window() const {
+    return self();
+}
 
 void UIWindow::makeKeyWindow() {
     auto me = self();
     keyWindowRef() = me;
     auto& list = allWindows();
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const auto& w) { return w.expired() || w.lock() == me; }),
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& w) { return w.expired() || w.lock() == me; }),
                list.end());
     list.push_back(me);
 }
@@ -49,11 +52,27 @@ void UIWindow::makeKeyAndVisible() {
     visible_ = true;
     setHidden(false);
     makeKeyWindow();
+    rootViewControllerBecameVisible();
 }
 
-bool UIWindow::isKeyWindow() const { return keyWindowRef().lock().get() == this; }
+void UIWindow::makeVisible() {
+    visible_ = true;
+    setHidden(false);
+    auto me = self();
+    auto& list = allWindows();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+    for (auto& w : list)
+        if (w.lock() == me) return;
+    list.push_back(me);
+}
 
-std::shared_ptr<UIWindow> UIWindow::keyWindow() { return keyWindowRef().lock(); }
+bool UIWindow::isKeyWindow() const {
+    return keyWindowRef().lock().get() == this;
+}
+
+std::shared_ptr<UIWindow> UIWindow::keyWindow() {
+    return keyWindowRef().lock();
+}
 
 std::vector<std::shared_ptr<UIWindow>> UIWindow::windows() {
     std::vector<std::shared_ptr<UIWindow>> out;
@@ -73,7 +92,8 @@ void UIWindow::deliver(Finger& f, UITouchPhase phase) {
     UIEvent event;
     event.setTimestamp(now());
     UITouchSet all;
-    for (auto& [id, other] : fingers_) all.add(other.touch);
+    for (auto& [id, other] : fingers_)
+        all.add(other.touch);
     event.setAllTouches(all);
 
     // Recognizers see the touch first.
@@ -135,7 +155,8 @@ void UIWindow::touchDown(int finger, CGPoint point) {
     f.start = point;
     // Taps in quick succession at about the same place count up (a double tap has tapCount 2).
     const double t = now();
-    if (lastTapTime_ >= 0 && t - lastTapTime_ <= 0.35 && std::hypot(point.x - lastTapPoint_.x, point.y - lastTapPoint_.y) <= 40)
+    if (lastTapTime_ >= 0 && t - lastTapTime_ <= 0.35 &&
+        std::hypot(point.x - lastTapPoint_.x, point.y - lastTapPoint_.y) <= 40)
         ++tapCount_;
     else
         tapCount_ = 1;
@@ -266,8 +287,10 @@ void UIWindow::touchCancel(int finger) {
     if (it == fingers_.end()) return;
     Finger f = std::move(it->second);
     fingers_.erase(it);
-    if (auto p = f.pincher.lock()) p->endPinch();
-    else if (auto d = f.dragger.lock()) d->endDrag(f.touch->windowLocation());
+    if (auto p = f.pincher.lock())
+        p->endPinch();
+    else if (auto d = f.dragger.lock())
+        d->endDrag(f.touch->windowLocation());
     deliver(f, UITouchPhase::Cancelled);
     for (auto& w : f.touch->gestureRecognizers())
         if (auto r = w.lock()) r->touchSequenceEnded();
@@ -275,8 +298,10 @@ void UIWindow::touchCancel(int finger) {
 
 void UIWindow::cancelAllTouches() {
     std::vector<int> ids;
-    for (auto& [id, f] : fingers_) ids.push_back(id);
-    for (int id : ids) touchCancel(id);
+    for (auto& [id, f] : fingers_)
+        ids.push_back(id);
+    for (int id : ids)
+        touchCancel(id);
 }
 
 void UIWindow::tapAt(CGPoint point) {

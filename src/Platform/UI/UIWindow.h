@@ -7,6 +7,7 @@
 #include <vector>
 
 class UIScrollView;
+class UIViewController;
 
 // The root of a view tree on screen. Hosts feed it fingers (window coordinates, points); it hit-tests each finger
 // where it lands and keeps delivering that finger to the same view. A finger that moves far enough over a scroll
@@ -23,6 +24,8 @@ public:
 
     void makeKeyWindow();
     void makeKeyAndVisible();
+    // Shows the window among the visible ones without making it key (overlays: the keyboard, alerts).
+    void makeVisible();
     bool isKeyWindow() const;
     static std::shared_ptr<UIWindow> keyWindow();
     // The visible windows, lowest level first (hosts draw them in this order).
@@ -44,6 +47,14 @@ public:
     void tapAt(CGPoint point);
     void dragFrom(CGPoint from, CGPoint to, int steps = 10, double seconds = 0.2);
 
+    // --- the root controller (defined with the controllers). Its view fills the window below the status bar,
+    // beneath the views added to the window; it gets its appearance calls while the window is visible.
+    std::shared_ptr<UIViewController> rootViewController() const { return root_; }
+    void setRootViewController(const std::shared_ptr<UIViewController>& controller);
+    // Places the root controller's view (and any modal presentation) again after the status bar came or went.
+    void layoutRootViewController();
+    bool isVisible() const { return visible_; }
+
     // How far (points) a finger must move before a drag starts.
     static constexpr CGFloat kDragThreshold = 8;
 
@@ -61,6 +72,8 @@ private:
     bool startPinch(Finger& second);
     std::shared_ptr<UIWindow> self() const;
 
+    void rootViewControllerBecameVisible();
+    std::shared_ptr<UIViewController> root_;
     std::map<int, Finger> fingers_;
     double level_ = 0;
     bool visible_ = false;

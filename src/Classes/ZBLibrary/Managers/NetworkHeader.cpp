@@ -1,10 +1,12 @@
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 
+#include "Classes/ZBLibrary/Managers/NetworkProtocol.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Net/HttpRequest.h"
-#include "Classes/ZBLibrary/Managers/NetworkProtocol.h"
 
-nlohmann::ordered_json NetworkBean::toJSON() const { return nullptr; }
+nlohmann::ordered_json NetworkBean::toJSON() const {
+    return nullptr;
+}
 
 nlohmann::ordered_json NetworkData::toJSON() const {
     switch (kind_) {
@@ -16,7 +18,8 @@ nlohmann::ordered_json NetworkData::toJSON() const {
         return bean_->toJSON();
     case Kind::Beans: {
         auto out = nlohmann::ordered_json::array();
-        for (const auto& b : beans_) out.push_back(b ? b->toJSON() : nlohmann::ordered_json());
+        for (const auto& b : beans_)
+            out.push_back(b ? b->toJSON() : nlohmann::ordered_json());
         return out;
     }
     case Kind::Json:

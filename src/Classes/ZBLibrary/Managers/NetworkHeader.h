@@ -42,8 +42,7 @@ public:
     }
     NetworkData(NetworkBeanList beans) : kind_(Kind::Beans), beans_(std::move(beans)) {}
     explicit NetworkData(nlohmann::ordered_json json) : kind_(Kind::Json), json_(std::move(json)) {}
-    template <class T>
-    static NetworkData fromBeans(const std::vector<std::shared_ptr<T>>& beans) {
+    template <class T> static NetworkData fromBeans(const std::vector<std::shared_ptr<T>>& beans) {
         return NetworkData(NetworkBeanList(beans.begin(), beans.end()));
     }
 
@@ -57,16 +56,12 @@ public:
     // The text; empty when the data is of another kind.
     const std::string& text() const { return text_; }
     NetworkBeanPtr bean() const { return bean_; }
-    template <class T>
-    std::shared_ptr<T> beanAs() const {
-        return std::dynamic_pointer_cast<T>(bean_);
-    }
+    template <class T> std::shared_ptr<T> beanAs() const { return std::dynamic_pointer_cast<T>(bean_); }
     // The list (empty when the data is of another kind). The mutable form lets a list controller take it over.
     const NetworkBeanList& beans() const { return beans_; }
     NetworkBeanList& beans() { return beans_; }
     // The beans of class T in order; beans of other classes are left out.
-    template <class T>
-    std::vector<std::shared_ptr<T>> beansAs() const {
+    template <class T> std::vector<std::shared_ptr<T>> beansAs() const {
         std::vector<std::shared_ptr<T>> out;
         out.reserve(beans_.size());
         for (const auto& b : beans_)

@@ -1,11 +1,11 @@
 #include "Classes/ZBLibrary/Managers/NetworkManager.h"
 
+#include "Classes/ZBLibrary/Managers/NetworkProtocol.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Net/HttpQueue.h"
 #include "Platform/Net/HttpRequest.h"
-#include "Classes/ZBLibrary/Managers/NetworkProtocol.h"
 
 #include <filesystem>
 #include <system_error>
@@ -22,7 +22,9 @@ constexpr double kPostTimeout = 30;
 constexpr double kDownloadTimeout = 10;
 constexpr double kResizedDownloadTimeout = 30;
 
-std::string identityOf(const NetworkProtocol* delegate) { return tarvel::text::identity(delegate); }
+std::string identityOf(const NetworkProtocol* delegate) {
+    return tarvel::text::identity(delegate);
+}
 
 } // namespace
 
@@ -211,7 +213,9 @@ void NetworkManager::requestFailed(HttpRequest& request) {
     tarvel::log::warning(tarvel::log::maskSecrets(request.errorDescription()));
 }
 
-bool NetworkManager::filter(NetworkHeader& /*header*/) { return false; }
+bool NetworkManager::filter(NetworkHeader& /*header*/) {
+    return false;
+}
 
 size_t NetworkManager::pendingRequestCount() {
     std::lock_guard lock(queueMappingLock_);

@@ -46,7 +46,8 @@ void ZBCacheManager::removeObject(const std::string& key, unsigned /*type*/) {
 void ZBCacheManager::releaseUnusedObjects() {
     std::vector<std::string> keys;
     keys.reserve(cache_.size());
-    for (const auto& [key, entry] : cache_) keys.push_back(key);
+    for (const auto& [key, entry] : cache_)
+        keys.push_back(key);
     for (const auto& key : keys) {
         auto it = cache_.find(key);
         // Read the count through the map's own reference: a copy would count itself as a holder.

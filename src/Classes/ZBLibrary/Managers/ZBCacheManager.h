@@ -9,7 +9,7 @@
 // dropped by the sweep after an addition once the cache is their only holder; entries of the kept map stay until
 // removed. The Type argument is accepted and ignored. An empty key counts as no key. Main thread only.
 class ZBCacheManager {
-public:
+  public:
     ZBCacheManager() = default;
     ZBCacheManager(const ZBCacheManager&) = delete;
     ZBCacheManager& operator=(const ZBCacheManager&) = delete;
@@ -20,18 +20,18 @@ public:
     // The object under the key, auto-release map first; nil when there is none or (typed form) when it was
     // stored as another type.
     std::shared_ptr<void> getObject(const std::string& key, unsigned type = 0) const;
-    template <class T>
-    std::shared_ptr<T> getObjectAs(const std::string& key, unsigned type = 0) const {
+    template <class T> std::shared_ptr<T> getObjectAs(const std::string& key, unsigned type = 0) const {
         const Entry* e = find(key, type);
         if (!e || e->type != std::type_index(typeid(T))) return nullptr;
         return std::static_pointer_cast<T>(e->object);
     }
 
     // Stores the object in the auto-release or the kept map, replacing that map's earlier value, then sweeps.
-    // A nil object or key is logged and changes nothing.
+    // A nil object or key is logged and changes nothing. Taken by value: an object handed over without a
+    // reference kept elsewhere is the cache's alone during the sweep.
     template <class T>
-    void addObject(const std::shared_ptr<T>& object, const std::string& key, unsigned type, bool autoRelease) {
-        addEntry(Entry{object, std::type_index(typeid(T))}, key, type, autoRelease);
+    void addObject(std::shared_ptr<T> object, const std::string& key, unsigned type, bool autoRelease) {
+        addEntry(Entry{std::move(object), std::type_index(typeid(T))}, key, type, autoRelease);
     }
     // Removes the key from both maps.
     void removeObject(const std::string& key, unsigned type = 0);
@@ -43,7 +43,7 @@ public:
     // Empties both maps (tests between cases).
     void removeAll();
 
-private:
+  private:
     struct Entry {
         std::shared_ptr<void> object;
         std::type_index type;

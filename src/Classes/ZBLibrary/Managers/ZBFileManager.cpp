@@ -12,10 +12,14 @@ namespace {
 
 const char* folderName(unsigned folder) {
     switch (folder) {
-    case ZBFolderImages: return "cimages";
-    case ZBFolderFiles: return "cfiles";
-    case ZBFolderTmp: return "ctmp";
-    default: return nullptr;
+    case ZBFolderImages:
+        return "cimages";
+    case ZBFolderFiles:
+        return "cfiles";
+    case ZBFolderTmp:
+        return "ctmp";
+    default:
+        return nullptr;
     }
 }
 
@@ -51,9 +55,15 @@ std::string ZBFileManager::folderPath(unsigned folder) const {
     return getOrCreateFolder(path) ? path : std::string();
 }
 
-std::string ZBFileManager::getCachedImagePath() const { return folderPath(ZBFolderImages); }
-std::string ZBFileManager::getCachedFilePath() const { return folderPath(ZBFolderFiles); }
-std::string ZBFileManager::getTmpPath() const { return folderPath(ZBFolderTmp); }
+std::string ZBFileManager::getCachedImagePath() const {
+    return folderPath(ZBFolderImages);
+}
+std::string ZBFileManager::getCachedFilePath() const {
+    return folderPath(ZBFolderFiles);
+}
+std::string ZBFileManager::getTmpPath() const {
+    return folderPath(ZBFolderTmp);
+}
 
 bool ZBFileManager::isPlainFileName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos &&

@@ -14,7 +14,7 @@ enum : unsigned { ZBFolderImages = 0, ZBFolderFiles = 1, ZBFolderTmp = 2 };
 // operations on them. No state: worker threads (measuring and clearing the picture cache) call it too, so every
 // failure comes back as a result (empty path, nil, NO), never as an exception.
 class ZBFileManager {
-public:
+  public:
     // YES when something already exists at the path; otherwise creates the folder and its parents and answers
     // whether that worked.
     bool getOrCreateFolder(const std::string& path) const;

@@ -1,7 +1,5 @@
 #include "Classes/ZBLibrary/Managers/ZBImageManager.h"
 
-#include "Platform/Foundation/TextUtil.h"
-#include "Platform/Graphics/UIImage.h"
 #include "Classes/ZBLibrary/Components/view/ZBImageOption.h"
 #include "Classes/ZBLibrary/Components/view/ZBImageProtocol.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
@@ -9,6 +7,8 @@
 #include "Classes/ZBLibrary/Managers/ZBFileManager.h"
 #include "Classes/ZBLibrary/Managers/ZBNetworkManager.h"
 #include "Classes/ZBLibrary/Utils/ZBUtil.h"
+#include "Platform/Foundation/TextUtil.h"
+#include "Platform/Graphics/UIImage.h"
 
 #include <algorithm>
 
@@ -21,11 +21,15 @@ std::shared_ptr<ZBImageManager>& sharedSlot() {
     return *slot;
 }
 
-bool isDownloadType(uint32_t reqType) { return reqType == 0 || reqType == 1; }
+bool isDownloadType(uint32_t reqType) {
+    return reqType == 0 || reqType == 1;
+}
 
 } // namespace
 
-std::shared_ptr<ZBImageManager> ZBImageManager::create() { return std::shared_ptr<ZBImageManager>(new ZBImageManager()); }
+std::shared_ptr<ZBImageManager> ZBImageManager::create() {
+    return std::shared_ptr<ZBImageManager>(new ZBImageManager());
+}
 
 std::shared_ptr<ZBImageManager> ZBImageManager::sharedInstance() {
     auto& slot = sharedSlot();
@@ -33,7 +37,9 @@ std::shared_ptr<ZBImageManager> ZBImageManager::sharedInstance() {
     return slot;
 }
 
-void ZBImageManager::resetSharedInstanceForTests() { sharedSlot().reset(); }
+void ZBImageManager::resetSharedInstanceForTests() {
+    sharedSlot().reset();
+}
 
 ZBImageManager::ZBImageManager()
     : fileManager_(std::make_unique<ZBFileManager>()), networkManager_(std::make_unique<ZBNetworkManager>()),
@@ -155,4 +161,13 @@ void ZBImageManager::finishDownload(const std::string& key, const std::shared_pt
     }
     answering_.erase(std::find_if(answering_.begin(), answering_.end(),
                                   [&](const auto& entry) { return entry.second == &receivers; }));
+}
+
+size_t ZBImageManager::waitingCount(const std::string& key) const {
+    const auto it = waitingQueue_.find(key);
+    return it == waitingQueue_.end() ? 0 : it->second.size();
+}
+
+bool ZBImageManager::isDownloading(const std::string& key) const {
+    return downloadQueue_.count(key) > 0;
 }

@@ -18,7 +18,7 @@ class ZBNetworkManager;
 // per key whose end answers every receiver waiting for that key. Waiting receivers are held until they are
 // answered or withdraw themselves with cancelFetch(). Main thread only.
 class ZBImageManager : public NetworkProtocol, public std::enable_shared_from_this<ZBImageManager> {
-public:
+  public:
     static std::shared_ptr<ZBImageManager> create();
     static std::shared_ptr<ZBImageManager> sharedInstance();
     // Forgets the shared instance, cancelling its downloads (tests between cases).
@@ -49,7 +49,7 @@ public:
     // Whether a url may be fetched at all: longer than four characters and beginning with "http".
     static bool isUsableURL(const std::string& url);
 
-private:
+  private:
     ZBImageManager();
     using Receivers = std::vector<std::shared_ptr<ZBImageProtocol>>;
     // Answers everybody waiting for the key and closes its download record.

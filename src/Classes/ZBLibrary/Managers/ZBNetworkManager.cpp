@@ -1,3 +1,5 @@
 #include "Classes/ZBLibrary/Managers/ZBNetworkManager.h"
 
-bool ZBNetworkManager::filter(NetworkHeader& header) { return header.reqType() == 0 || header.reqType() == 1; }
+bool ZBNetworkManager::filter(NetworkHeader& header) {
+    return header.reqType() == 0 || header.reqType() == 1;
+}

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -32,27 +33,36 @@ void fillCryptTable() {
 
 uint32_t hashRange(const unsigned char* p, const unsigned char* end, int hashType) {
     prepareCryptTable();
-    const uint32_t row = static_cast<uint32_t>(hashType) * 0x100;
+    // Five rows of 256 words; another type would read past the table.
+    const uint32_t row = static_cast<uint32_t>(hashType >= 0 && hashType < 5 ? hashType : 0) * 0x100;
     uint32_t seed1 = 0x7FED7FED;
     uint32_t seed2 = 0xEEEEEEEE;
     for (; p != end; ++p) {
         const uint32_t v = *p;
-        seed1 = cryptTable[(row + v) % kCryptTableSize] ^ (seed1 + seed2);
+        seed1 = cryptTable[row + v] ^ (seed1 + seed2);
         seed2 = v + seed1 + seed2 + (seed2 << 5) + 3;
     }
     return seed1;
 }
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool isLocalChar(char c) {
     return isLetter(c) || isDigit(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
 }
-bool isDomainChar(char c) { return isLetter(c) || isDigit(c) || c == '.' || c == '-'; }
+bool isDomainChar(char c) {
+    return isLetter(c) || isDigit(c) || c == '.' || c == '-';
+}
 
 } // namespace
 
-void prepareCryptTable() { std::call_once(cryptTableOnce, fillCryptTable); }
+void prepareCryptTable() {
+    std::call_once(cryptTableOnce, fillCryptTable);
+}
 
 uint32_t HashBytes(const void* bytes, size_t length, int hashType) {
     const auto* p = static_cast<const unsigned char*>(bytes);
@@ -63,7 +73,8 @@ uint32_t HashString(const char* text, int hashType) {
     if (!text) return hashRange(nullptr, nullptr, hashType);
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     const auto* end = p;
-    while (*end) ++end;
+    while (*end)
+        ++end;
     return hashRange(p, end, hashType);
 }
 
@@ -98,7 +109,9 @@ std::shared_ptr<UIImage> ZBUtil::imageByScalingAndCroppingForSize(CGSize targetS
     return scaled;
 }
 
-std::string ZBUtil::timeSinceDate(double date) { return timeSinceDate(date, tarvel::RunLoop::main().clock().wallTime()); }
+std::string ZBUtil::timeSinceDate(double date) {
+    return timeSinceDate(date, tarvel::RunLoop::main().clock().wallTime());
+}
 
 std::string ZBUtil::timeSinceDate(double date, double now) {
     double seconds = now - date;
@@ -127,13 +140,16 @@ std::string ZBUtil::timeSinceDate(double date, double now) {
 
 std::string ZBUtil::flattenHTML(const std::string& html) {
     std::string flat = html;
+    std::unordered_set<std::string> replaced;
     size_t pos = 0;
     while (pos < html.size()) {
         const size_t open = html.find('<', pos);
         if (open == std::string::npos) break;
         const size_t close = html.find('>', open);
         const std::string tag = html.substr(open, close == std::string::npos ? std::string::npos : close - open);
-        flat = tarvel::text::replaceAll(flat, tag + ">", " ");
+        // Each tag replaces all of its occurrences at once; a long post repeats the same few tags many times.
+        if (close != std::string::npos && replaced.insert(tag).second)
+            flat = tarvel::text::replaceAll(flat, tag + ">", " ");
         if (close == std::string::npos) break;
         pos = close;
     }
@@ -170,7 +186,8 @@ bool ZBUtil::checkEmailInput(const std::string& text) {
         const size_t dot = domain.size() - ending - 1;
         if (domain[dot] != '.') continue;
         bool letters = true;
-        for (size_t i = dot + 1; i < domain.size(); ++i) letters = letters && isLetter(domain[i]);
+        for (size_t i = dot + 1; i < domain.size(); ++i)
+            letters = letters && isLetter(domain[i]);
         if (letters) return true;
     }
     return false;

@@ -18,13 +18,12 @@ enum : unsigned {
 // Stateless helpers of the in-house library: picture scaling, the relative time beside posts, tag stripping, the
 // string hash that names every cached picture, and the e-mail check of the registration screen.
 class ZBUtil {
-public:
+  public:
     // The source scaled (never clipped) by the larger (ZBCropCover) or smaller (ZBCropFit) of the two ratios to
     // the target size; the target size itself when the source already has it. Nil, with "could not scale image"
     // in the log, when no picture comes out (nil or empty source, an unknown crop type, a zero size).
-    static std::shared_ptr<UIImage> imageByScalingAndCroppingForSize(CGSize targetSize,
-                                                                     const std::shared_ptr<UIImage>& sourceImage,
-                                                                     unsigned cropType);
+    static std::shared_ptr<UIImage>
+    imageByScalingAndCroppingForSize(CGSize targetSize, const std::shared_ptr<UIImage>& sourceImage, unsigned cropType);
 
     // "%d分钟前", "%d小时前", "%d天前" or the date as "yyyy-MM-dd" in the local time zone. Dates are seconds
     // since 1970; now is the main run loop's wall time unless given.

@@ -11,7 +11,7 @@ class NetworkHeader;
 // One picture request to the image manager: which picture (url, and key = ZBUtil::hashString of the url), how
 // to resize it after a download, whether the memory cache may drop it, and who receives a downloaded picture.
 class ZBImageOption {
-public:
+  public:
     static std::shared_ptr<ZBImageOption> init() { return std::make_shared<ZBImageOption>(); }
 
     // The picture key; names the picture in the memory cache and its file under cimages. Empty: no key.
@@ -38,7 +38,7 @@ public:
     std::shared_ptr<NetworkHeader> header() const { return header_.lock(); }
     void setHeader(const std::shared_ptr<NetworkHeader>& header) { header_ = header; }
 
-private:
+  private:
     std::string key_;
     std::string url_;
     CGSize compressSize_{};

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "Platform/Graphics/Geometry.h"
+#include "Platform/Host/HostHooks.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+class UIResponder;
+class UIWindow;
+class UIView;
+
+// A run of UTF-16 units, as every text range of the text inputs counts.
+struct NSRange {
+    size_t location = 0;
+    size_t length = 0;
+    size_t end() const { return location + length; }
+    bool operator==(const NSRange&) const = default;
+};
+inline NSRange NSMakeRange(size_t location, size_t length) {
+    return {location, length};
+}
+inline constexpr size_t NSNotFound = static_cast<size_t>(INTPTR_MAX);
+
+enum UIKeyboardType {
+    UIKeyboardTypeDefault,
+    UIKeyboardTypeASCIICapable,
+    UIKeyboardTypeNumbersAndPunctuation,
+    UIKeyboardTypeURL,
+    UIKeyboardTypeNumberPad,
+    UIKeyboardTypePhonePad,
+    UIKeyboardTypeNamePhonePad,
+    UIKeyboardTypeEmailAddress,
+    UIKeyboardTypeDecimalPad,
+};
+
+enum UIReturnKeyType {
+    UIReturnKeyDefault,
+    UIReturnKeyGo,
+    UIReturnKeyGoogle,
+    UIReturnKeyJoin,
+    UIReturnKeyNext,
+    UIReturnKeyRoute,
+    UIReturnKeySearch,
+    UIReturnKeySend,
+    UIReturnKeyYahoo,
+    UIReturnKeyDone,
+    UIReturnKeyEmergencyCall,
+};
+
+enum UITextAutocapitalizationType {
+    UITextAutocapitalizationTypeNone,
+    UITextAutocapitalizationTypeWords,
+    UITextAutocapitalizationTypeSentences,
+    UITextAutocapitalizationTypeAllCharacters,
+};
+
+enum UITextAutocorrectionType {
+    UITextAutocorrectionTypeDefault,
+    UITextAutocorrectionTypeNo,
+    UITextAutocorrectionTypeYes,
+};
+
+// The keyboard's notifications. Their userInfo is a JSON object under the keys below: the frames are
+// NSValueFromCGRect values in window (screen) coordinates, the duration a number of seconds, the curve a
+// UIViewAnimationCurve number.
+inline const std::string UIKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+inline const std::string UIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+inline const std::string UIKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+inline const std::string UIKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+inline const std::string UIKeyboardWillChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
+inline const std::string UIKeyboardDidChangeFrameNotification = "UIKeyboardDidChangeFrameNotification";
+
+inline const std::string UIKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+inline const std::string UIKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+inline const std::string UIKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+inline const std::string UIKeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
+
+// A rectangle as a userInfo value ([x, y, width, height]) and back; anything else reads as the zero rectangle.
+nlohmann::ordered_json NSValueFromCGRect(const CGRect& rect);
+CGRect CGRectFromNSValue(const nlohmann::ordered_json& value);
+
+// What the keyboard types into: the text inputs implement it, and the keyboard hands the hosts' typing and keys
+// to the first responder through it.
+class UITextInputTarget {
+public:
+    virtual ~UITextInputTarget() = default;
+    // Typed or composed text (an IME may hand over several characters at once).
+    virtual void insertText(const std::string& utf8) = 0;
+    virtual void deleteBackward() = 0;
+    virtual void deleteForward() {}
+    virtual void returnKeyPressed() = 0;
+    // The caret one character left (-1) or right (+1).
+    virtual void moveCaret(int direction) { (void)direction; }
+    // Escape: what a text input does with it (the search bar cancels); false when nothing.
+    virtual bool escapePressed() { return false; }
+};
+
+// The stand-in for the on-screen keyboard. A text input that becomes first responder shows it; one that resigns
+// hides it (focus moving straight from one input to another keeps it up). While up it is a plain 216-point
+// area at the bottom of the screen, in a window of its own above the application's windows and below alerts.
+class UIKeyboard {
+public:
+    static UIKeyboard& shared();
+
+    static constexpr CGFloat kHeight = 216;
+    static constexpr CGFloat kCandidateBarHeight = 36;
+    static constexpr double kAnimationDuration = 0.25;
+
+    bool isVisible() const { return visible_; }
+    // Where the keyboard is (when up) or would be, in screen coordinates: (0, 264, 320, 216), or 252 high with
+    // the candidate bar.
+    CGRect frame() const;
+    CGRect hiddenFrame() const;
+    // The IME's candidate row above the keys: showing or hiding it while the keyboard is up changes the
+    // keyboard's frame (will/did change frame notifications).
+    bool candidateBarShown() const { return candidateBar_; }
+    void setCandidateBarShown(bool shown);
+    // The window that draws the keyboard (nil before it was first shown).
+    std::shared_ptr<UIWindow> keyboardWindow() const { return window_; }
+
+    // --- for the text inputs
+    // `input` just became first responder: the keyboard comes up (or stays up and says so again).
+    void inputDidBecomeFirstResponder(UIResponder* input);
+    // `input` just gave up first responder: the keyboard goes, unless focus is moving to another input.
+    void inputDidResignFirstResponder(UIResponder* input);
+    // Around a text input taking over the focus from another (its resign must not hide the keyboard).
+    class Handover {
+    public:
+        Handover();
+        ~Handover();
+        Handover(const Handover&) = delete;
+        Handover& operator=(const Handover&) = delete;
+    };
+    bool isHandingOver() const { return handover_ > 0; }
+
+    // Routes typing and keys to the first responder when it is a text input; false when there is none. The hosts
+    // reach these through tarvel::host::textInputHooks(), installed whenever an input takes the focus.
+    bool insertText(const std::string& utf8);
+    bool pressKey(tarvel::host::Key key);
+    void installHostHooks();
+
+    // Hides the keyboard without notifications and forgets its state (tests between cases).
+    void reset();
+
+private:
+    UIKeyboard() = default;
+    void post(const std::string& name, const CGRect& begin, const CGRect& end) const;
+    void showWindow(bool animated);
+    void hideWindow();
+
+    bool visible_ = false;
+    bool candidateBar_ = false;
+    int handover_ = 0;
+    std::shared_ptr<UIWindow> window_;
+    std::shared_ptr<UIView> keys_;
+};
+
+namespace tarvel::ui {
+
+// A UTF-8 text edited by UTF-16 ranges: the editing core the text inputs share. Ranges handed in are clamped to
+// the text and widened to whole characters, so no edit ever splits a surrogate pair or a UTF-8 sequence.
+class TextEditBuffer {
+public:
+    const std::string& text() const { return text_; }
+    // Replaces the whole text; the caret goes to the end.
+    void setText(std::string text);
+    size_t length() const; // UTF-16 units
+    NSRange selectedRange() const { return selection_; }
+    void setSelectedRange(NSRange range);
+
+    // The range a given range really covers: clamped to the text, widened to whole code points.
+    NSRange wholeCharacters(NSRange range) const;
+    // What a backspace removes: the selection, or the whole character (with its modifiers, joiners and
+    // variation selectors; a flag's two regional indicators) before the caret. Empty at the start.
+    NSRange rangeForDeleteBackward() const;
+    NSRange rangeForDeleteForward() const;
+    // Replaces the range (taken as wholeCharacters) and puts the caret after the new text.
+    void replace(NSRange range, std::string_view replacement);
+    void moveCaret(int direction);
+
+private:
+    std::string text_;
+    NSRange selection_{};
+};
+
+} // namespace tarvel::ui

@@ -1,0 +1,99 @@
+#include "Platform/Graphics/CGContext.h"
+#include "Platform/UI/UIActivityIndicatorView.h"
+#include "Platform/UI/UIButton.h"
+#include "Platform/UI/UILabel.h"
+#include "Platform/UI/UITableView.h"
+#include "Platform/UI/UIWindow.h"
+#include "UiTestClock.h"
+
+#include <cairo.h>
+#include <filesystem>
+
+namespace {
+
+class Names : public UITableViewDataSource {
+public:
+    int numberOfRowsInSection(UITableView*, int) override { return 20; }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView*, NSIndexPath ip) override {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleSubtitle, "");
+        cell->textLabel()->setText("帖子 " + std::to_string(ip.row + 1));
+        cell->detailTextLabel()->setText("Tarvel论坛 | 3 分钟前");
+        cell->setAccessoryType(UITableViewCellAccessoryDisclosureIndicator);
+        return cell;
+    }
+};
+
+using RenderScreen = UiTest;
+
+// Counts pixels of roughly one colour in a region (points).
+int countNear(cairo_surface_t* s, int scale, CGRect r, uint32_t rgb, int tolerance = 40) {
+    cairo_surface_flush(s);
+    auto* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    int n = 0;
+    for (int y = int(r.minY() * scale); y < int(r.maxY() * scale); ++y)
+        for (int x = int(r.minX() * scale); x < int(r.maxX() * scale); ++x) {
+            const uint32_t p = *reinterpret_cast<uint32_t*>(data + y * stride + x * 4);
+            const int dr = int((p >> 16) & 0xFF) - int((rgb >> 16) & 0xFF);
+            const int dg = int((p >> 8) & 0xFF) - int((rgb >> 8) & 0xFF);
+            const int db = int(p & 0xFF) - int(rgb & 0xFF);
+            if (std::abs(dr) + std::abs(dg) + std::abs(db) <= tolerance) ++n;
+        }
+    return n;
+}
+
+TEST_F(RenderScreen, ASmallScreenDrawsItsBarTextButtonAndRows) {
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto bar = std::make_shared<UIView>(CGRectMake(0, 0, 320, 44));
+    bar->setBackgroundColor(UIColor::colorWithRed(80 / 255.0, 180 / 255.0, 210 / 255.0, 1));
+    auto title = std::make_shared<UILabel>(CGRectMake(60, 0, 200, 44));
+    title->setText("版块列表");
+    title->setFont(UIFont::boldSystemFontOfSize(20));
+    title->setTextColor(UIColor::whiteColor());
+    title->setTextAlignment(NSTextAlignmentCenter);
+    bar->addSubview(title);
+    auto button = UIButton::buttonWithType(UIButtonTypeRoundedRect);
+    button->setFrame(CGRectMake(250, 7, 62, 30));
+    button->setTitle("发帖", UIControlStateNormal);
+    bar->addSubview(button);
+    auto spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyleWhite);
+    spinner->setCenter({30, 22});
+    spinner->startAnimating();
+    bar->addSubview(spinner);
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 44, 320, 436));
+    auto names = std::make_shared<Names>();
+    table->setDataSource(names);
+    table->setRowHeight(60);
+    window->addSubview(table);
+    window->addSubview(bar);
+    table->layoutIfNeeded();
+    table->selectRowAtIndexPath(NSIndexPath{0, 1}, false, UITableViewScrollPositionNone);
+
+    const int scale = 2;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320 * scale, 480 * scale);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    {
+        CGContext ctx(cr, scale);
+        window->render(ctx);
+    }
+    cairo_destroy(cr);
+    const auto out = std::filesystem::path(TARVEL_BINARY_DIR) / "tests" / "ui-screen.png";
+    cairo_surface_write_to_png(surface, out.string().c_str());
+
+    // The bar's colour fills the bar, white title text sits on it.
+    EXPECT_GT(countNear(surface, scale, CGRectMake(0, 0, 60, 44), 0x50B4D2), 1000);
+    EXPECT_GT(countNear(surface, scale, CGRectMake(100, 5, 120, 34), 0xFFFFFF, 30), 50);
+    // The button is white with a blue-grey title.
+    EXPECT_GT(countNear(surface, scale, CGRectMake(252, 9, 58, 26), 0xFFFFFF, 30), 500);
+    EXPECT_GT(countNear(surface, scale, CGRectMake(255, 10, 52, 24), 0x324F85, 80), 10);
+    // Row text is dark on white; the selected second row is blue.
+    EXPECT_GT(countNear(surface, scale, CGRectMake(0, 44, 320, 60), 0x000000, 120), 50);
+    EXPECT_GT(countNear(surface, scale, CGRectMake(0, 104, 320, 60), 0x0573ED, 60), 10000);
+    // The table shows 436 / 60 rows: row 8 is partly visible at the bottom, its text drawn.
+    EXPECT_EQ(table->visibleCells().size(), 8u);
+    cairo_surface_destroy(surface);
+}
+
+} // namespace
