@@ -55,17 +55,31 @@ void renderFrame(UIWindow& window, double scale) {
     cairo_surface_destroy(surface);
 }
 
-void BM_TableFrame(benchmark::State& state) {
+void invalidate(UIView& view) {
+    view.setNeedsDisplay();
+    for (auto& s : view.subviews())
+        invalidate(*s);
+}
+
+// Every view draws its content again (the first frame of a screen, or after a reload that changed every row).
+void BM_TableFrameCold(benchmark::State& state) {
     Screen screen;
     const double scale = double(state.range(0));
     for (auto _ : state) {
-        // Every row redraws, as after a scroll or a reload.
-        for (auto& cell : screen.table->visibleCells())
-            cell->setNeedsDisplay();
+        invalidate(*screen.window);
         renderFrame(*screen.window, scale);
     }
 }
-BENCHMARK(BM_TableFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableFrameCold)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Nothing changed since the last frame: kept content is composed again (an animation elsewhere on screen).
+void BM_TableFrameWarm(benchmark::State& state) {
+    Screen screen;
+    renderFrame(*screen.window, 2);
+    for (auto _ : state)
+        renderFrame(*screen.window, 2);
+}
+BENCHMARK(BM_TableFrameWarm)->Unit(benchmark::kMillisecond);
 
 void BM_TableScrollFrame(benchmark::State& state) {
     Screen screen;

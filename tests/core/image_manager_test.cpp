@@ -52,10 +52,14 @@ protected:
     void SetUp() override {
         forum_->reset();
         forum_->clearRequests();
+        savedRoot_ = tarvel::Settings::shared().all().value("forumRoot", nlohmann::ordered_json());
         tarvel::Settings::shared().set("forumRoot", forum_->root());
         manager_ = ZBImageManager::create();
     }
-    void TearDown() override { manager_.reset(); }
+    void TearDown() override {
+        manager_.reset();
+        tarvel::Settings::shared().set("forumRoot", savedRoot_);
+    }
 
     std::string url(const char* path) const { return forum_->root() + path; }
     std::shared_ptr<ZBImageOption> option(const std::string& url, const std::shared_ptr<Receiver>& receiver) const {
@@ -78,6 +82,7 @@ protected:
 
     static std::unique_ptr<tarvel::test::SampleForum> forum_;
     tarvel::test::TempHome home_;
+    nlohmann::ordered_json savedRoot_;
     std::shared_ptr<ZBImageManager> manager_;
 };
 

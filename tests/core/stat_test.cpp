@@ -33,13 +33,17 @@ std::optional<Json> saved(const char* key) {
 
 // Statistics on the manual clock; no statistics server unless a test starts one.
 class StatTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         home_.clock()->setWallStart(1355932800);
+        savedServer_ = tarvel::Settings::shared().all().value("statServer", Json());
         tarvel::Settings::shared().set("statServer", "");
         stat_ = ZBStat::create();
     }
-    void TearDown() override { stat_.reset(); }
+    void TearDown() override {
+        stat_.reset();
+        tarvel::Settings::shared().set("statServer", savedServer_);
+    }
 
     // The user defaults as a new process finds them: written, then read back from the file.
     void restartDefaults() {
@@ -50,6 +54,7 @@ class StatTest : public ::testing::Test {
     }
 
     tarvel::test::TempHome home_{/*useManualClock=*/true};
+    Json savedServer_;
     std::shared_ptr<ZBStat> stat_;
 };
 
@@ -142,10 +147,12 @@ TEST(StatUpload, EnvelopeCarriesTheRecordsInOrder) {
 }
 
 TEST(StatUpload, ServerAddressFromTheSetting) {
+    const Json saved = tarvel::Settings::shared().all().value("statServer", Json());
     tarvel::Settings::shared().set("statServer", "stats.example");
     EXPECT_EQ(ZBStatNetworkManager::serverURL(), "http://stats.example:8080/AppAnalyse/HTTP");
     tarvel::Settings::shared().set("statServer", "http://127.0.0.1:9/AppAnalyse/HTTP");
     EXPECT_EQ(ZBStatNetworkManager::serverURL(), "http://127.0.0.1:9/AppAnalyse/HTTP");
+    tarvel::Settings::shared().set("statServer", saved);
 }
 
 TEST_F(StatTest, PageViewsAndApiCalls) {
@@ -266,7 +273,7 @@ TEST_F(StatTest, EndSavesAndClears) {
 
 // Uploads to the sample forum's statistics endpoint.
 class StatServerTest : public StatTest {
-  protected:
+protected:
     static void SetUpTestSuite() { forum_ = tarvel::test::SampleForum::start(); }
     static void TearDownTestSuite() { forum_.reset(); }
     void SetUp() override {

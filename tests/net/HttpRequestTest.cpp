@@ -72,6 +72,22 @@ TEST_F(HttpRequestTest, ErrorStatusIsAFinishedReply) {
     EXPECT_EQ(outcomes_.failed, 0);
 }
 
+TEST_F(HttpRequestTest, RedirectIsFollowedUnlessTurnedOff) {
+    const std::string target = server_.url("/redirect?to=/status/201");
+    auto followed = request(target);
+    send(followed);
+    EXPECT_EQ(followed->responseStatusCode(), 201);
+    EXPECT_EQ(followed->responseHeader("Location"), ""); // the final reply's headers only
+
+    auto kept = request(target);
+    kept->setFollowsRedirects(false);
+    send(kept);
+    EXPECT_TRUE(kept->isFinished());
+    EXPECT_EQ(kept->responseStatusCode(), 302);
+    EXPECT_EQ(kept->responseHeader("Location"), "/status/201");
+    EXPECT_EQ(server_.seen().size(), 3u);
+}
+
 TEST_F(HttpRequestTest, GzipReplyIsInflated) {
     auto r = request(server_.url("/gzip"));
     send(r);

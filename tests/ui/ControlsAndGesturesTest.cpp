@@ -70,6 +70,18 @@ TEST_F(Controls, AButtonInAScrollViewIsCancelledByTheDrag) {
     EXPECT_FALSE(button->isHighlighted());
 }
 
+TEST_F(Controls, AHeldSliderKeepsItsTouchInAScrollView) {
+    auto pages = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 480));
+    pages->setContentSize({960, 480});
+    window->addSubview(pages);
+    auto slider = std::make_shared<UISlider>(CGRectMake(20, 100, 280, 23));
+    slider->setMaximumValue(10);
+    pages->addSubview(slider);
+    window->dragFrom({31, 111}, {300, 111}); // from the thumb to the right end
+    EXPECT_EQ(slider->value(), 10);
+    EXPECT_EQ(pages->contentOffset().x, 0);
+}
+
 TEST_F(Controls, ButtonStatesFallBackToNormalAndSizeToFit) {
     auto button = UIButton::buttonWithType(UIButtonTypeCustom);
     auto normal = UIImage::transparentImageOfSize({60, 30});

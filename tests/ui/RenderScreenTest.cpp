@@ -96,4 +96,44 @@ TEST_F(RenderScreen, ASmallScreenDrawsItsBarTextButtonAndRows) {
     cairo_surface_destroy(surface);
 }
 
+class Settings : public UITableViewDataSource {
+public:
+    int numberOfSectionsInTableView(UITableView*) override { return 2; }
+    int numberOfRowsInSection(UITableView*, int s) override { return s == 0 ? 1 : 3; }
+    std::optional<std::string> titleForHeaderInSection(UITableView*, int s) override {
+        return s == 0 ? "账号" : "设置";
+    }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView*, NSIndexPath ip) override {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleValue1, "");
+        cell->textLabel()->setText(ip.section == 0 ? "绑定微博" : "字体大小");
+        cell->detailTextLabel()->setText(std::to_string(15 + ip.row * 2));
+        return cell;
+    }
+};
+
+TEST_F(RenderScreen, AGroupedTableDrawsRoundedSectionPanels) {
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 0, 320, 480), UITableViewStyleGrouped);
+    auto settings = std::make_shared<Settings>();
+    table->setDataSource(settings);
+    window->addSubview(table);
+    const int scale = 2;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320 * scale, 480 * scale);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    {
+        CGContext ctx(cr, scale);
+        window->render(ctx);
+    }
+    cairo_destroy(cr);
+    const auto out = std::filesystem::path(TARVEL_BINARY_DIR) / "tests" / "ui-grouped.png";
+    cairo_surface_write_to_png(surface, out.string().c_str());
+    const CGRect row = table->rectForRowAtIndexPath({0, 0});
+    // The panel is white inside, the table's blue-grey shows at its rounded corner and beside it.
+    EXPECT_GT(countNear(surface, scale, CGRectMake(40, row.minY() + 10, 100, 20), 0xFFFFFF, 10), 5000);
+    EXPECT_GT(countNear(surface, scale, CGRectMake(10, row.minY(), 2, 2), 0xC4CCD6, 30), 4);
+    EXPECT_GT(countNear(surface, scale, CGRectMake(0, row.minY() + 10, 8, 20), 0xC4CCD6, 30), 500);
+    cairo_surface_destroy(surface);
+}
+
 } // namespace

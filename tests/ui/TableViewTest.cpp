@@ -241,6 +241,30 @@ TEST_F(TableView, SectionsHeadersStickAndTheIndexScrolls) {
     EXPECT_EQ(table->contentOffset().y, table->rectForSection(2).origin.y);
 }
 
+TEST_F(TableView, ScrollToRowPlacesTheRowAndStaysInRange) {
+    table->reloadData();
+    struct Case {
+        int row;
+        UITableViewScrollPosition position;
+        CGFloat offset;
+    };
+    const Case cases[] = {{50, UITableViewScrollPositionTop, 2200},
+                          {50, UITableViewScrollPositionBottom, 2200 + 44 - 440},
+                          {50, UITableViewScrollPositionMiddle, 2200 + 22 - 220},
+                          {99, UITableViewScrollPositionTop, 4400 - 440},
+                          {0, UITableViewScrollPositionBottom, 0}};
+    for (const auto& c : cases) {
+        table->scrollToRowAtIndexPath({0, c.row}, c.position, false);
+        EXPECT_EQ(table->contentOffset().y, c.offset) << "row " << c.row << " position " << c.position;
+    }
+    // Already visible: no scroll for position None.
+    table->setContentOffset({0, 100});
+    table->scrollToRowAtIndexPath({0, 4}, UITableViewScrollPositionNone, false);
+    EXPECT_EQ(table->contentOffset().y, 100);
+    table->scrollToRowAtIndexPath({0, 500}, UITableViewScrollPositionTop, false); // no such row: nothing
+    EXPECT_EQ(table->contentOffset().y, 100);
+}
+
 TEST_F(TableView, ANilCellBecomesAnEmptyRow) {
     rows->nilCell = true;
     table->layoutIfNeeded();

@@ -235,4 +235,44 @@ TEST_F(ViewTree, RenderDrawsTransformsAlphaClippingAndBordersAtScale) {
     cairo_surface_destroy(surface);
 }
 
+// Counts its drawings and draws a red square.
+class Painter : public UIView {
+public:
+    using UIView::UIView;
+    int draws = 0;
+    void drawRect(const CGRect&) override {
+        ++draws;
+        CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), 1, 0, 0, 1);
+        CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectMake(0, 0, 10, 10));
+    }
+};
+
+TEST_F(ViewTree, DrawRectRunsAtFirstDisplayAndAfterInvalidationOnly) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+    auto painter = std::make_shared<Painter>(CGRectMake(0, 0, 20, 20));
+    auto frame = [&] {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_scale(cr, 2, 2);
+        {
+            CGContext ctx(cr, 2);
+            painter->render(ctx);
+        }
+        cairo_destroy(cr);
+    };
+    frame();
+    frame();
+    EXPECT_EQ(painter->draws, 1);
+    EXPECT_EQ(pixel(surface, 5, 5), 0xFFFF0000u) << "the kept drawing shows on later frames";
+    painter->setNeedsDisplay();
+    frame();
+    EXPECT_EQ(painter->draws, 2);
+    painter->setFrame(CGRectMake(0, 0, 15, 15)); // a new size draws again
+    frame();
+    EXPECT_EQ(painter->draws, 3);
+    cairo_surface_destroy(surface);
+}
+
 } // namespace

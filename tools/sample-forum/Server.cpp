@@ -99,6 +99,8 @@ Server::Server(Forum& forum, std::string logFile) : forum_(forum), http_(std::ma
     // Hanging and delayed replies hold a worker each; keep enough for the rest of the traffic.
     http_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     http_->set_payload_max_length(32 * 1024 * 1024);
+    // Without it every small reply waits on the peer's delayed ACK (about 40 ms on loopback).
+    http_->set_tcp_nodelay(true);
     http_->set_keep_alive_max_count(100);
     routes();
 }

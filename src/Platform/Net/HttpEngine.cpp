@@ -51,6 +51,7 @@ struct Transfer {
     bool post = false;
     std::string body;
     double timeout = 0;
+    bool followRedirects = true;
     FILE* file = nullptr; // a download, written under tempPath
     fs::path tempPath;
     size_t maxDownload = 0;
@@ -147,8 +148,13 @@ std::string prepare(const HttpRequest& request, Transfer& t) {
     if (std::string error = checkUrl(request.url()); !error.empty()) return error;
     t.url = request.url();
     t.timeout = request.timeout();
-    for (const auto& [name, value] : request.requestHeaders())
-        t.headerLines.push_back(value.empty() ? name + ";" : name + ": " + value); // "Name;" sends it empty
+    t.followRedirects = request.followsRedirects();
+    for (const auto& [name, value] : request.requestHeaders()) {
+        std::string line = name;
+        line += value.empty() ? ";" : ": "; // "Name;" sends the header empty
+        line += value;
+        t.headerLines.push_back(std::move(line));
+    }
     if (request.isPost()) {
         EncodedForm form = encodeForm(request.postParts(), request.postEncoding());
         if (!form.error.empty()) return form.error;
@@ -266,7 +272,7 @@ struct HttpEngine::Impl {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->followRedirects ? 1L : 0L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""); // every coding libcurl can inflate, gzip among them
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);

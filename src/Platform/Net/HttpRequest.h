@@ -38,11 +38,15 @@ public:
     const std::string& url() const { return url_; }
     void setTimeout(double seconds) { timeout_ = seconds; }
     double timeout() const { return timeout_; }
+    // Off: a 3xx reply is answered as it is (status and Location header) instead of being followed, so a caller
+    // can judge every hop itself (the web view offers each redirect to its delegate).
+    void setFollowsRedirects(bool follows) { followsRedirects_ = follows; }
+    bool followsRedirects() const { return followsRedirects_; }
     void addRequestHeader(std::string name, std::string value);
     const std::vector<std::pair<std::string, std::string>>& requestHeaders() const { return headers_; }
 
     // A download: the body is written to a temporary file beside `path` and renamed to it only when the transfer
-    // completed (any status); a failed or cancelled transfer leaves nothing at `path`.
+    // completed (any status); a failed or cancelled transfer leaves `path` as it was and no temporary file.
     void setDownloadDestinationPath(std::filesystem::path path) { downloadPath_ = std::move(path); }
     const std::filesystem::path& downloadDestinationPath() const { return downloadPath_; }
     // Downloads larger than this fail (bytes; 0 = no cap). The default keeps a rogue server from filling the disk.
@@ -90,6 +94,7 @@ private:
 
     std::string url_;
     double timeout_ = 20;
+    bool followsRedirects_ = true;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::filesystem::path downloadPath_;
     size_t maxDownload_ = 32 * 1024 * 1024;

@@ -2,7 +2,7 @@
 
 #include "Platform/Graphics/Geometry.h"
 #include "Platform/UI/CATransform3D.h"
-#include "Platform/UI/UIKitDefines.h"
+#include "Platform/UI/UIDefines.h"
 
 #include <functional>
 #include <map>

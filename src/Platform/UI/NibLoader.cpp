@@ -29,16 +29,16 @@ struct Registry {
     std::filesystem::path folder;
 };
 
-std::string styleOf(const json& spec) {
-    if (auto it = spec.find("properties"); it != spec.end() && it->is_object()) {
+std::string styleOf(const json& desc) {
+    if (auto it = desc.find("properties"); it != desc.end() && it->is_object()) {
         if (auto s = it->find("style"); s != it->end() && s->is_string()) return s->get<std::string>();
     }
-    if (auto s = spec.find("style"); s != spec.end() && s->is_string()) return s->get<std::string>();
+    if (auto s = desc.find("style"); s != desc.end() && s->is_string()) return s->get<std::string>();
     return "";
 }
 
-std::string propertyText(const json& spec, const char* key) {
-    if (auto it = spec.find("properties"); it != spec.end() && it->is_object()) {
+std::string propertyText(const json& desc, const char* key) {
+    if (auto it = desc.find("properties"); it != desc.end() && it->is_object()) {
         if (auto s = it->find(key); s != it->end() && s->is_string()) return s->get<std::string>();
     }
     return "";
@@ -47,14 +47,14 @@ std::string propertyText(const json& spec, const char* key) {
 Registry& registry() {
     static Registry r = [] {
         Registry reg;
-        auto view = [](auto make) { return NibLoader::Factory([make](const json& spec) { return make(spec); }); };
+        auto view = [](auto make) { return NibLoader::Factory([make](const json& desc) { return make(desc); }); };
         reg.factories["UIView"] = view([](const json&) { return std::make_shared<UIView>(); });
         reg.factories["UIWindow"] = view([](const json&) { return std::make_shared<UIWindow>(); });
         reg.factories["UILabel"] = view([](const json&) { return std::make_shared<UILabel>(); });
         reg.factories["UIImageView"] = view([](const json&) { return std::make_shared<UIImageView>(); });
         reg.factories["UIControl"] = view([](const json&) { return std::make_shared<UIControl>(); });
-        reg.factories["UIButton"] = view([](const json& spec) {
-            const std::string t = propertyText(spec, "buttonType");
+        reg.factories["UIButton"] = view([](const json& desc) {
+            const std::string t = propertyText(desc, "buttonType");
             UIButtonType type = UIButtonTypeCustom;
             if (t == "roundedRect")
                 type = UIButtonTypeRoundedRect;
@@ -68,32 +68,32 @@ Registry& registry() {
                 type = UIButtonTypeContactAdd;
             return UIButton::buttonWithType(type);
         });
-        reg.factories["UIActivityIndicatorView"] = view([](const json& spec) {
-            const std::string s = styleOf(spec);
+        reg.factories["UIActivityIndicatorView"] = view([](const json& desc) {
+            const std::string s = styleOf(desc);
             auto style = s == "whiteLarge" ? UIActivityIndicatorViewStyleWhiteLarge
                          : s == "gray"     ? UIActivityIndicatorViewStyleGray
                                            : UIActivityIndicatorViewStyleWhite;
             return std::make_shared<UIActivityIndicatorView>(style);
         });
-        reg.factories["UIProgressView"] = view([](const json& spec) {
-            return std::make_shared<UIProgressView>(styleOf(spec) == "bar" ? UIProgressViewStyleBar
+        reg.factories["UIProgressView"] = view([](const json& desc) {
+            return std::make_shared<UIProgressView>(styleOf(desc) == "bar" ? UIProgressViewStyleBar
                                                                            : UIProgressViewStyleDefault);
         });
         reg.factories["UISlider"] = view([](const json&) { return std::make_shared<UISlider>(); });
         reg.factories["UISwitch"] = view([](const json&) { return std::make_shared<UISwitch>(); });
         reg.factories["UIPageControl"] = view([](const json&) { return std::make_shared<UIPageControl>(); });
         reg.factories["UIScrollView"] = view([](const json&) { return std::make_shared<UIScrollView>(); });
-        reg.factories["UITableView"] = view([](const json& spec) {
-            return std::make_shared<UITableView>(CGRectZero, styleOf(spec) == "grouped" ? UITableViewStyleGrouped
+        reg.factories["UITableView"] = view([](const json& desc) {
+            return std::make_shared<UITableView>(CGRectZero, styleOf(desc) == "grouped" ? UITableViewStyleGrouped
                                                                                         : UITableViewStylePlain);
         });
-        reg.factories["UITableViewCell"] = view([](const json& spec) {
-            const std::string s = styleOf(spec);
+        reg.factories["UITableViewCell"] = view([](const json& desc) {
+            const std::string s = styleOf(desc);
             auto style = s == "value1"     ? UITableViewCellStyleValue1
                          : s == "value2"   ? UITableViewCellStyleValue2
                          : s == "subtitle" ? UITableViewCellStyleSubtitle
                                            : UITableViewCellStyleDefault;
-            return std::make_shared<UITableViewCell>(style, propertyText(spec, "reuseIdentifier"));
+            return std::make_shared<UITableViewCell>(style, propertyText(desc, "reuseIdentifier"));
         });
         return reg;
     }();
@@ -394,14 +394,14 @@ private:
         }
     }
 
-    std::shared_ptr<UIResponder> build(const json& spec, const std::string& where, UIView* parent) {
-        if (!spec.is_object()) fail(where + " must be an object");
-        if (!spec.contains("class") || !spec["class"].is_string()) fail(where + " has no \"class\"");
-        const std::string cls = spec["class"].get<std::string>();
+    std::shared_ptr<UIResponder> build(const json& desc, const std::string& where, UIView* parent) {
+        if (!desc.is_object()) fail(where + " must be an object");
+        if (!desc.contains("class") || !desc["class"].is_string()) fail(where + " has no \"class\"");
+        const std::string cls = desc["class"].get<std::string>();
         auto& reg = registry().factories;
         auto fit = reg.find(cls);
         if (fit == reg.end()) fail(where + ": unknown class \"" + cls + "\"");
-        std::shared_ptr<UIResponder> object = fit->second(spec);
+        std::shared_ptr<UIResponder> object = fit->second(desc);
         if (!object) fail(where + ": class \"" + cls + "\" made nothing");
         made_.push_back(object);
         auto view = std::dynamic_pointer_cast<UIView>(object);
@@ -409,37 +409,37 @@ private:
 
         static const std::set<std::string> known{"class",      "id",       "outlet",      "frame",   "autoresizing",
                                                  "properties", "subviews", "connections", "actions", "view"};
-        for (auto& [k, v] : spec.items())
+        for (auto& [k, v] : desc.items())
             if (!known.count(k)) fail(here + ": unknown key \"" + k + "\"");
 
-        if (spec.contains("id")) {
-            const std::string id = text(spec["id"], here + ".id");
+        if (desc.contains("id")) {
+            const std::string id = text(desc["id"], here + ".id");
             if (ids_.count(id)) fail(here + ": the id \"" + id + "\" is used twice");
             ids_[id] = object;
             if (view) view->setIdentifier(id);
         }
-        if (spec.contains("outlet")) {
-            const std::string outlet = text(spec["outlet"], here + ".outlet");
+        if (desc.contains("outlet")) {
+            const std::string outlet = text(desc["outlet"], here + ".outlet");
             if (view && view->identifier().empty()) view->setIdentifier(outlet);
             connections_.push_back({object, here, Connection::Outlet, outlet, "owner", 0});
         }
-        if (spec.contains("frame")) {
+        if (desc.contains("frame")) {
             if (!view) fail(here + ": only views have a frame");
-            view->setFrame(rect(spec["frame"], here + ".frame"));
+            view->setFrame(rect(desc["frame"], here + ".frame"));
         }
-        if (spec.contains("autoresizing")) {
+        if (desc.contains("autoresizing")) {
             if (!view) fail(here + ": only views resize");
-            view->setAutoresizingMask(autoresizing(spec["autoresizing"], here + ".autoresizing"));
+            view->setAutoresizingMask(autoresizing(desc["autoresizing"], here + ".autoresizing"));
         }
-        if (spec.contains("properties")) {
-            const json& props = spec["properties"];
+        if (desc.contains("properties")) {
+            const json& props = desc["properties"];
             if (!props.is_object()) fail(here + ".properties must be an object");
             for (auto& [key, value] : props.items())
                 applyProperty(object, view.get(), key, value, here + "." + key);
         }
-        if (spec.contains("subviews")) {
+        if (desc.contains("subviews")) {
             if (!view) fail(here + ": only views have subviews");
-            const json& subs = spec["subviews"];
+            const json& subs = desc["subviews"];
             if (!subs.is_array()) fail(here + ".subviews must be a list");
             for (size_t i = 0; i < subs.size(); ++i) {
                 auto child = build(subs[i], here + ".subviews[" + std::to_string(i) + "]", view.get());
@@ -452,21 +452,21 @@ private:
                     view->addSubview(childView);
             }
         }
-        if (spec.contains("view")) {
+        if (desc.contains("view")) {
             // A non-view object (a controller) with its own view tree: handed over as its outlet "view".
-            auto child = build(spec["view"], here + ".view", nullptr);
+            auto child = build(desc["view"], here + ".view", nullptr);
             auto* c = dynamic_cast<NibConnectable*>(object.get());
             if (!c || !c->setOutlet("view", child)) fail(here + ": the object takes no \"view\"");
         }
-        if (spec.contains("connections")) {
-            const json& conns = spec["connections"];
+        if (desc.contains("connections")) {
+            const json& conns = desc["connections"];
             if (!conns.is_object()) fail(here + ".connections must be an object of outlet: target");
             for (auto& [name, target] : conns.items())
                 connections_.push_back(
                     {object, here + ".connections." + name, Connection::ObjectOutlet, name, text(target, here), 0});
         }
-        if (spec.contains("actions")) {
-            const json& acts = spec["actions"];
+        if (desc.contains("actions")) {
+            const json& acts = desc["actions"];
             if (!acts.is_array()) fail(here + ".actions must be a list");
             for (size_t i = 0; i < acts.size(); ++i) {
                 const json& a = acts[i];

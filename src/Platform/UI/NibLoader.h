@@ -61,7 +61,7 @@ class NibLoader {
 public:
     // Makes an object for the file's description of it (some classes look at it: a table's style, a button's
     // type). Views are the usual product; anything derived from UIResponder can be made.
-    using Factory = std::function<std::shared_ptr<UIResponder>(const nlohmann::ordered_json& spec)>;
+    using Factory = std::function<std::shared_ptr<UIResponder>(const nlohmann::ordered_json& desc)>;
 
     static void registerClass(const std::string& name, Factory factory);
     template <class T> static void registerViewClass(const std::string& name) {

@@ -42,7 +42,8 @@ std::shared_ptr<UIActionSheet> UIActionSheet::initWithTitle(const std::optional<
     sheet->setTitle(title);
     sheet->setDelegate(delegate);
     if (destructiveButtonTitle) sheet->destructiveIndex_ = sheet->addButtonWithTitle(*destructiveButtonTitle);
-    for (const auto& other : otherButtonTitles) sheet->addButtonWithTitle(other);
+    for (const auto& other : otherButtonTitles)
+        sheet->addButtonWithTitle(other);
     if (cancelButtonTitle) sheet->cancelIndex_ = sheet->addButtonWithTitle(*cancelButtonTitle);
     sheet->rebuildButtons();
     return sheet;
@@ -83,7 +84,8 @@ int UIActionSheet::firstOtherButtonIndex() const {
 }
 
 void UIActionSheet::rebuildButtons() {
-    for (auto& b : buttonViews_) b->removeFromSuperview();
+    for (auto& b : buttonViews_)
+        b->removeFromSuperview();
     buttonViews_.clear();
     std::weak_ptr<UIActionSheet> weak =
         std::static_pointer_cast<UIActionSheet>(std::const_pointer_cast<UIResponder>(weak_from_this().lock()));
@@ -138,7 +140,9 @@ void UIActionSheet::layoutSubviews() {
     }
 }
 
-bool UIActionSheet::isVisible() const { return tarvel::ui::ModalOverlay::shared().contains(this); }
+bool UIActionSheet::isVisible() const {
+    return tarvel::ui::ModalOverlay::shared().contains(this);
+}
 
 void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
     (void)view;

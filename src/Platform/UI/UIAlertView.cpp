@@ -62,8 +62,9 @@ std::shared_ptr<UIImage> alertButtonPicture(bool highlighted, bool destructive) 
 // ---------------------------------------------------------------- the overlay
 
 ModalOverlay& ModalOverlay::shared() {
-    static ModalOverlay overlay;
-    return overlay;
+    // Never destroyed: its views must not outlive the animation registry at exit.
+    static ModalOverlay* overlay = new ModalOverlay;
+    return *overlay;
 }
 
 void ModalOverlay::present(const std::shared_ptr<UIView>& box) {
@@ -99,7 +100,8 @@ bool ModalOverlay::contains(const UIView* box) const {
 
 void ModalOverlay::restack() {
     if (!window_) return;
-    for (size_t i = 0; i < boxes_.size(); ++i) boxes_[i]->setHidden(i + 1 != boxes_.size());
+    for (size_t i = 0; i < boxes_.size(); ++i)
+        boxes_[i]->setHidden(i + 1 != boxes_.size());
     if (boxes_.empty()) {
         window_->setHidden(true);
         return;
@@ -156,7 +158,8 @@ std::shared_ptr<UIAlertView> UIAlertView::initWithTitle(const std::optional<std:
     alert->setMessage(message);
     alert->setDelegate(delegate);
     if (cancelButtonTitle) alert->cancelIndex_ = alert->addButtonWithTitle(*cancelButtonTitle);
-    for (const auto& other : otherButtonTitles) alert->addButtonWithTitle(other);
+    for (const auto& other : otherButtonTitles)
+        alert->addButtonWithTitle(other);
     return alert;
 }
 
@@ -197,7 +200,8 @@ int UIAlertView::firstOtherButtonIndex() const {
 }
 
 void UIAlertView::rebuildButtons() {
-    for (auto& b : buttonViews_) b->removeFromSuperview();
+    for (auto& b : buttonViews_)
+        b->removeFromSuperview();
     buttonViews_.clear();
     for (int i = 0; i < numberOfButtons(); ++i) {
         auto button = UIButton::buttonWithType(UIButtonTypeCustom);
@@ -205,8 +209,8 @@ void UIAlertView::rebuildButtons() {
         button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
         button->setBackgroundImage(tarvel::ui::alertButtonPicture(false), UIControlStateNormal);
         button->setBackgroundImage(tarvel::ui::alertButtonPicture(true), UIControlStateHighlighted);
-        std::weak_ptr<UIAlertView> weak = std::static_pointer_cast<UIAlertView>(
-            std::const_pointer_cast<UIResponder>(weak_from_this().lock()));
+        std::weak_ptr<UIAlertView> weak =
+            std::static_pointer_cast<UIAlertView>(std::const_pointer_cast<UIResponder>(weak_from_this().lock()));
         button->addTarget(
             [weak, i](UIControl*, UIEvent*) {
                 if (auto me = weak.lock()) me->buttonTapped(i);
@@ -262,7 +266,8 @@ void UIAlertView::layoutSubviews() {
         const int left = cancelIndex_ >= 0 ? cancelIndex_ : 0;
         const int right = 1 - left;
         buttonViews_[static_cast<size_t>(left)]->setFrame(CGRectMake(kPadding, top, w, kButtonHeight));
-        buttonViews_[static_cast<size_t>(right)]->setFrame(CGRectMake(kPadding + w + kButtonGap, top, w, kButtonHeight));
+        buttonViews_[static_cast<size_t>(right)]->setFrame(
+            CGRectMake(kPadding + w + kButtonGap, top, w, kButtonHeight));
         return;
     }
     // Stacked, the cancel button at the bottom.
@@ -276,7 +281,9 @@ void UIAlertView::layoutSubviews() {
         buttonViews_[static_cast<size_t>(cancelIndex_)]->setFrame(CGRectMake(kPadding, by, inner, kButtonHeight));
 }
 
-bool UIAlertView::isVisible() const { return tarvel::ui::ModalOverlay::shared().contains(this); }
+bool UIAlertView::isVisible() const {
+    return tarvel::ui::ModalOverlay::shared().contains(this);
+}
 
 void UIAlertView::show() {
     auto self = std::static_pointer_cast<UIAlertView>(std::const_pointer_cast<UIResponder>(shared_from_this()));
@@ -337,4 +344,6 @@ std::shared_ptr<UIAlertView> UIAlertView::topAlert() {
     return all.empty() ? nullptr : all.back();
 }
 
-void UIAlertView::dismissAllWithoutCallbacks() { tarvel::ui::ModalOverlay::shared().removeAll(); }
+void UIAlertView::dismissAllWithoutCallbacks() {
+    tarvel::ui::ModalOverlay::shared().removeAll();
+}

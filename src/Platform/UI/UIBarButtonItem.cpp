@@ -193,7 +193,8 @@ UINavigationButton::UINavigationButton(Shape shape) : shape_(shape) {
     setTitleColor(UIColor::colorWithWhite(1, 0.5), UIControlStateDisabled);
     setTitleShadowColor(UIColor::colorWithWhite(0, 0.5), UIControlStateNormal);
     titleLabel()->setShadowOffset(CGSizeMake(0, -1));
-    if (shape_ == Shape::Back) setTitleEdgeInsets(UIEdgeInsetsMake(0, kBackPoint / 2, 0, 0));
+    // The title moves right, clear of the point, without losing width.
+    if (shape_ == Shape::Back) setTitleEdgeInsets(UIEdgeInsetsMake(0, kBackPoint / 2, 0, -kBackPoint / 2));
     setFrame(CGRectMake(0, 0, 50, kButtonHeight));
 }
 

@@ -85,8 +85,9 @@ CGRect CGRectFromNSValue(const nlohmann::ordered_json& value) {
 // ---------------------------------------------------------------- the keyboard
 
 UIKeyboard& UIKeyboard::shared() {
-    static UIKeyboard keyboard;
-    return keyboard;
+    // Never destroyed: its views must not outlive the animation registry at exit.
+    static UIKeyboard* keyboard = new UIKeyboard;
+    return *keyboard;
 }
 
 CGRect UIKeyboard::frame() const {

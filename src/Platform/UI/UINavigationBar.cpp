@@ -63,7 +63,8 @@ UINavigationBar::UINavigationBar(const CGRect& frame) : UIView(frame) {
 }
 
 UINavigationBar::~UINavigationBar() {
-    for (auto& item : items_) item->setChangeHandler(nullptr);
+    for (auto& item : items_)
+        item->setChangeHandler(nullptr);
 }
 
 void UINavigationBar::setBarStyle(UIBarStyle style) {
@@ -84,8 +85,10 @@ void UINavigationBar::setTintColor(const UIColorPtr& color) {
 }
 
 void UINavigationBar::setBackgroundImage(const UIImagePtr& image, UIBarMetrics metrics) {
-    if (image) backgrounds_[metrics] = image;
-    else backgrounds_.erase(metrics);
+    if (image)
+        backgrounds_[metrics] = image;
+    else
+        backgrounds_.erase(metrics);
     setNeedsDisplay();
 }
 
@@ -105,7 +108,8 @@ UIColorPtr UINavigationBar::effectiveTint() const {
 // ---------------------------------------------------------------- items
 
 void UINavigationBar::setItems(std::vector<std::shared_ptr<UINavigationItem>> items, bool) {
-    for (auto& item : items_) item->setChangeHandler(nullptr);
+    for (auto& item : items_)
+        item->setChangeHandler(nullptr);
     items_.clear();
     for (auto& item : items)
         if (item) items_.push_back(item);
@@ -127,7 +131,9 @@ std::shared_ptr<UINavigationItem> UINavigationBar::popNavigationItemAnimated(boo
     return item;
 }
 
-std::shared_ptr<UINavigationItem> UINavigationBar::topItem() const { return items_.empty() ? nullptr : items_.back(); }
+std::shared_ptr<UINavigationItem> UINavigationBar::topItem() const {
+    return items_.empty() ? nullptr : items_.back();
+}
 
 std::shared_ptr<UINavigationItem> UINavigationBar::backItem() const {
     return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
@@ -173,8 +179,10 @@ void UINavigationBar::rebuild() {
                 [weak, self](UIControl*, UIEvent*) {
                     auto keep = weak.lock();
                     if (!keep) return;
-                    if (self->backAction_) self->backAction_();
-                    else self->popNavigationItemAnimated(true);
+                    if (self->backAction_)
+                        self->backAction_();
+                    else
+                        self->popNavigationItemAnimated(true);
                 },
                 UIControlEventTouchUpInside);
         }
@@ -204,7 +212,9 @@ void UINavigationBar::rebuild() {
 
 // ---------------------------------------------------------------- layout and drawing
 
-CGSize UINavigationBar::sizeThatFits(CGSize size) const { return CGSizeMake(size.width, kHeight); }
+CGSize UINavigationBar::sizeThatFits(CGSize size) const {
+    return CGSizeMake(size.width, kHeight);
+}
 
 void UINavigationBar::layoutSubviews() {
     const CGFloat w = bounds().size.width, h = bounds().size.height;
@@ -242,11 +252,11 @@ void UINavigationBar::drawOwnContent(CGContext& ctx, const CGRect& bounds) {
         CGContextSetFillColorWithColor(c, mix(tint, 1, 0.25));
         CGContextFillRect(c, CGRectMake(bounds.origin.x, bounds.origin.y, bounds.size.width, half));
         CGContextSetFillColorWithColor(c, tint);
-        CGContextFillRect(c, CGRectMake(bounds.origin.x, bounds.origin.y + half, bounds.size.width,
-                                        bounds.size.height - half));
+        CGContextFillRect(
+            c, CGRectMake(bounds.origin.x, bounds.origin.y + half, bounds.size.width, bounds.size.height - half));
         CGContextSetFillColorWithColor(c, mix(tint, 0, 0.4));
-        CGContextFillRect(c, CGRectMake(bounds.origin.x, bounds.origin.y + bounds.size.height - 1,
-                                        bounds.size.width, 1));
+        CGContextFillRect(c,
+                          CGRectMake(bounds.origin.x, bounds.origin.y + bounds.size.height - 1, bounds.size.width, 1));
     }
     UIView::drawOwnContent(ctx, bounds);
 }

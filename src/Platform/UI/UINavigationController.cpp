@@ -37,11 +37,12 @@ struct UINavigationController::Transition {
 UINavigationController::UINavigationController() : bar_(std::make_shared<UINavigationBar>()) {}
 
 UINavigationController::~UINavigationController() {
-    for (auto& c : stack_) releaseChild(c);
+    for (auto& c : stack_)
+        releaseChild(c);
 }
 
-std::shared_ptr<UINavigationController> UINavigationController::initWithRootViewController(
-    const std::shared_ptr<UIViewController>& root) {
+std::shared_ptr<UINavigationController>
+UINavigationController::initWithRootViewController(const std::shared_ptr<UIViewController>& root) {
     auto nav = std::make_shared<UINavigationController>();
     if (root) nav->setViewControllers({root}, false);
     return nav;
@@ -54,7 +55,8 @@ void UINavigationController::loadView() {
     setView(v);
     std::weak_ptr<UIResponder> weak = weak_from_this();
     bar_->setBackAction([weak] {
-        if (auto self = std::static_pointer_cast<UINavigationController>(weak.lock())) self->popViewControllerAnimated(true);
+        if (auto self = std::static_pointer_cast<UINavigationController>(weak.lock()))
+            self->popViewControllerAnimated(true);
     });
     v->addSubview(bar_);
     bar_->setHidden(barHidden_);
@@ -91,7 +93,8 @@ CGRect UINavigationController::contentFrame() const {
     if (!v) return CGRectZero;
     const CGRect b = v->bounds();
     if (barHidden_ || bar_->isTranslucent()) return CGRectMake(0, 0, b.size.width, b.size.height);
-    return CGRectMake(0, UINavigationBar::kHeight, b.size.width, std::max<CGFloat>(0, b.size.height - UINavigationBar::kHeight));
+    return CGRectMake(0, UINavigationBar::kHeight, b.size.width,
+                      std::max<CGFloat>(0, b.size.height - UINavigationBar::kHeight));
 }
 
 void UINavigationController::layoutContent() {
@@ -107,7 +110,8 @@ void UINavigationController::layoutContent() {
 
 void UINavigationController::syncBarItems() {
     std::vector<std::shared_ptr<UINavigationItem>> items;
-    for (auto& c : stack_) items.push_back(c->navigationItem());
+    for (auto& c : stack_)
+        items.push_back(c->navigationItem());
     bar_->setItems(std::move(items));
 }
 
@@ -150,8 +154,8 @@ std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToRoot
     return popToViewController(stack_.front(), animated);
 }
 
-std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToViewController(
-    const std::shared_ptr<UIViewController>& controller, bool animated) {
+std::vector<std::shared_ptr<UIViewController>>
+UINavigationController::popToViewController(const std::shared_ptr<UIViewController>& controller, bool animated) {
     finishPendingTransition();
     auto it = std::find(stack_.begin(), stack_.end(), controller);
     if (it == stack_.end()) {
@@ -184,12 +188,14 @@ void UINavigationController::setViewControllers(const std::vector<std::shared_pt
     auto from = topViewController();
     const bool forward = !next.empty() && std::find(stack_.begin(), stack_.end(), next.back()) == stack_.end();
     stack_ = next;
-    for (auto& c : stack_) adoptChild(c);
+    for (auto& c : stack_)
+        adoptChild(c);
     syncBarItems();
     auto to = topViewController();
     if (to && isViewLoaded()) to->view();
     if (from == to) {
-        for (auto& c : removed) releaseChild(c);
+        for (auto& c : removed)
+            releaseChild(c);
         return;
     }
     show(from, to, forward, animated, removed);
@@ -210,7 +216,8 @@ void UINavigationController::show(const std::shared_ptr<UIViewController>& from,
                                   std::vector<std::shared_ptr<UIViewController>> removed) {
     auto container = viewIfLoaded();
     if (!container) {
-        for (auto& c : removed) releaseChild(c);
+        for (auto& c : removed)
+            releaseChild(c);
         return;
     }
     const bool shown = isVisible();
@@ -232,15 +239,15 @@ void UINavigationController::show(const std::shared_ptr<UIViewController>& from,
 
     auto transition = std::make_shared<Transition>();
     std::weak_ptr<UIResponder> weakSelf = weak_from_this();
-    transition->finish = [weakSelf, from, to, fromView, toView, frame, shown, animated,
-                          removed = std::move(removed)] {
+    transition->finish = [weakSelf, from, to, fromView, toView, frame, shown, animated, removed = std::move(removed)] {
         auto self = std::static_pointer_cast<UINavigationController>(weakSelf.lock());
         if (fromView && fromView != toView && self && fromView->superviewPointer() == self->viewIfLoaded().get()) {
             fromView->removeFromSuperview();
             fromView->setFrame(frame);
         }
         // Screens taken off lose their navigation controller before they hear they are gone.
-        for (auto& c : removed) releaseChild(c);
+        for (auto& c : removed)
+            releaseChild(c);
         if (shown) {
             if (from) from->endAppearanceTransition();
             if (to) to->endAppearanceTransition();

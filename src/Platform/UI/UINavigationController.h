@@ -30,8 +30,8 @@ class UINavigationController : public UIViewController {
 public:
     UINavigationController();
     ~UINavigationController() override;
-    static std::shared_ptr<UINavigationController> initWithRootViewController(
-        const std::shared_ptr<UIViewController>& root);
+    static std::shared_ptr<UINavigationController>
+    initWithRootViewController(const std::shared_ptr<UIViewController>& root);
     std::string className() const override { return "UINavigationController"; }
 
     const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const { return stack_; }
@@ -46,8 +46,8 @@ public:
     std::shared_ptr<UIViewController> popViewControllerAnimated(bool animated);
     std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);
     // Answers the screens taken off; nothing when the screen is not in the stack.
-    std::vector<std::shared_ptr<UIViewController>> popToViewController(const std::shared_ptr<UIViewController>& controller,
-                                                                       bool animated);
+    std::vector<std::shared_ptr<UIViewController>>
+    popToViewController(const std::shared_ptr<UIViewController>& controller, bool animated);
 
     const std::shared_ptr<UINavigationBar>& navigationBar() const { return bar_; }
     bool isNavigationBarHidden() const { return barHidden_; }
@@ -76,8 +76,8 @@ protected:
 
 private:
     struct Transition;
-    void show(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,
-              bool forward, bool animated, std::vector<std::shared_ptr<UIViewController>> removed);
+    void show(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to, bool forward,
+              bool animated, std::vector<std::shared_ptr<UIViewController>> removed);
     void finishPendingTransition();
     void syncBarItems();
     bool canHold(const std::shared_ptr<UIViewController>& controller) const;

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/CGContext.h"
 #include "Platform/UI/CALayer.h"
+#include "Platform/UI/UISlider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +63,6 @@ CGPoint UIScrollView::clampedOffset(CGPoint o) const {
 }
 
 void UIScrollView::notifyScroll() {
-    if (suppressScrollNotify_) return;
     contentOffsetDidChange();
     if (auto d = delegate()) d->scrollViewDidScroll(this);
 }
@@ -152,6 +152,11 @@ bool UIScrollView::canMoveForDrag(CGFloat dx, CGFloat dy) const {
         return dy < 0 ? o.y < hi.y - eps : o.y > lo.y + eps;
     }
     return false;
+}
+
+bool UIScrollView::touchesShouldCancelInContentView(UIView* view) {
+    auto* slider = dynamic_cast<UISlider*>(view);
+    return !(slider && slider->isTracking());
 }
 
 void UIScrollView::touchLanded() {
@@ -422,10 +427,7 @@ void UIScrollView::setZoomScale(CGFloat scale, bool animated) {
     stopMotion();
     if (!animated) {
         applyZoom(scale, {}, {});
-        suppressScrollNotify_ = true;
-        setContentOffset(target);
-        suppressScrollNotify_ = false;
-        setContentOffset(clampedOffset(contentOffset()));
+        setContentOffset(clampedOffset(target));
         d->scrollViewDidZoom(this);
         return;
     }

@@ -126,6 +126,8 @@ public:
     // and whether it would at least rubber-band along it.
     bool canMoveForDrag(CGFloat dx, CGFloat dy) const;
     bool scrollsAlong(bool horizontal) const;
+    // Whether a drag starting over `view` may take its touch away. A slider whose thumb is held keeps it.
+    virtual bool touchesShouldCancelInContentView(UIView* view);
     // A finger landed inside: settling stops where it is.
     void touchLanded();
     void beginDrag(CGPoint windowPoint);
@@ -170,7 +172,6 @@ private:
     bool directionalLock_ = false;
     CGFloat decelerationRate_ = 0.998; // per millisecond
     bool dragging_ = false, tracking_ = false;
-    bool suppressScrollNotify_ = false;
 
     // drag
     CGPoint lastDragPoint_{};

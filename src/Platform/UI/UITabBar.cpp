@@ -16,7 +16,9 @@ constexpr CGFloat kImageMax = 30;
 constexpr CGFloat kTitleHeight = 13;
 constexpr CGFloat kBadgeHeight = 18;
 
-UIColorPtr defaultTint() { return UIColor::colorWithRed(0.35, 0.65, 1, 1); }
+UIColorPtr defaultTint() {
+    return UIColor::colorWithRed(0.35, 0.65, 1, 1);
+}
 
 } // namespace
 
@@ -70,8 +72,8 @@ void UITabBarButton::show(const UITabBarItem& item, bool selected, const UIColor
 void UITabBarButton::layoutSubviews() {
     const CGRect b = bounds();
     CGSize size = image_->image() ? image_->image()->size() : CGSizeMake(kImageMax, kImageMax);
-    const CGFloat scale = std::min<CGFloat>(1, std::min(kImageMax / std::max<CGFloat>(size.width, 1),
-                                                         kImageMax / std::max<CGFloat>(size.height, 1)));
+    const CGFloat scale = std::min<CGFloat>(
+        1, std::min(kImageMax / std::max<CGFloat>(size.width, 1), kImageMax / std::max<CGFloat>(size.height, 1)));
     size = CGSizeMake(std::round(size.width * scale), std::round(size.height * scale));
     image_->setFrame(CGRectMake(std::floor((b.size.width - size.width) / 2), kImageTop, size.width, size.height));
     title_->setFrame(CGRectMake(0, b.size.height - kTitleHeight - 2, b.size.width, kTitleHeight));
@@ -103,8 +105,10 @@ UITabBar::UITabBar(const CGRect& frame) : UIView(frame) {
 }
 
 void UITabBar::setItems(std::vector<std::shared_ptr<UITabBarItem>> items, bool) {
-    for (auto& item : items_) item->setChangeHandler(nullptr);
-    for (auto& b : buttons_) b->removeFromSuperview();
+    for (auto& item : items_)
+        item->setChangeHandler(nullptr);
+    for (auto& b : buttons_)
+        b->removeFromSuperview();
     buttons_.clear();
     items_.clear();
     for (auto& item : items)
@@ -159,7 +163,9 @@ void UITabBar::refresh() {
     setNeedsDisplay();
 }
 
-CGSize UITabBar::sizeThatFits(CGSize size) const { return CGSizeMake(size.width, kHeight); }
+CGSize UITabBar::sizeThatFits(CGSize size) const {
+    return CGSizeMake(size.width, kHeight);
+}
 
 void UITabBar::layoutSubviews() {
     if (buttons_.empty()) return;
@@ -187,8 +193,8 @@ void UITabBar::drawOwnContent(CGContext& ctx, const CGRect& bounds) {
         CGContextSetFillColorWithColor(c, toward(0.25, tint_ ? 0.75 : 0.5));
         CGContextFillRect(c, CGRectMake(bounds.origin.x, bounds.origin.y, bounds.size.width, half));
         CGContextSetFillColorWithColor(c, toward(0.05, tint_ ? 0.85 : 0.5));
-        CGContextFillRect(c, CGRectMake(bounds.origin.x, bounds.origin.y + half, bounds.size.width,
-                                        bounds.size.height - half));
+        CGContextFillRect(
+            c, CGRectMake(bounds.origin.x, bounds.origin.y + half, bounds.size.width, bounds.size.height - half));
     }
     UIView::drawOwnContent(ctx, bounds);
 }

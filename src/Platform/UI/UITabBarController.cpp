@@ -24,7 +24,8 @@ public:
 UITabBarController::UITabBarController() : tabBar_(std::make_shared<UITabBar>()) {}
 
 UITabBarController::~UITabBarController() {
-    for (auto& c : children_) releaseChild(c);
+    for (auto& c : children_)
+        releaseChild(c);
 }
 
 void UITabBarController::loadView() {
@@ -40,8 +41,7 @@ void UITabBarController::loadView() {
     installSelectedView();
 }
 
-void UITabBarController::setViewControllers(const std::vector<std::shared_ptr<UIViewController>>& controllers,
-                                            bool) {
+void UITabBarController::setViewControllers(const std::vector<std::shared_ptr<UIViewController>>& controllers, bool) {
     auto previous = selectedViewController();
     std::vector<std::shared_ptr<UIViewController>> next;
     for (auto& c : controllers) {
@@ -58,13 +58,16 @@ void UITabBarController::setViewControllers(const std::vector<std::shared_ptr<UI
     const bool keeps = previous && it != next.end();
     if (previous && !keeps && shown) previous->beginAppearanceTransition(false, false);
     if (previous && !keeps)
-        if (auto v = previous->viewIfLoaded(); v && v->superviewPointer() == viewIfLoaded().get()) v->removeFromSuperview();
+        if (auto v = previous->viewIfLoaded(); v && v->superviewPointer() == viewIfLoaded().get())
+            v->removeFromSuperview();
     for (auto& c : children_)
         if (std::find(next.begin(), next.end(), c) == next.end()) releaseChild(c);
     children_ = next;
-    for (auto& c : children_) adoptChild(c);
+    for (auto& c : children_)
+        adoptChild(c);
     std::vector<std::shared_ptr<UITabBarItem>> items;
-    for (auto& c : children_) items.push_back(c->tabBarItem());
+    for (auto& c : children_)
+        items.push_back(c->tabBarItem());
     tabBar_->setItems(items);
     selected_ = keeps ? int(it - next.begin()) : (children_.empty() ? kNotFound : 0);
     if (previous && !keeps && shown) previous->endAppearanceTransition();

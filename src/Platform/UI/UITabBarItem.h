@@ -17,9 +17,7 @@ public:
     const std::optional<std::string>& badgeValue() const { return badge_; }
     // nil takes the badge away.
     void setBadgeValue(std::optional<std::string> value);
-    void setBadgeValue(const char* value) {
-        setBadgeValue(value ? std::optional<std::string>(value) : std::nullopt);
-    }
+    void setBadgeValue(const char* value) { setBadgeValue(value ? std::optional<std::string>(value) : std::nullopt); }
     UIImagePtr selectedImage() const { return selectedImage_; }
     // The pictures for the selected and the other state (a tab bar tints the plain image otherwise).
     void setFinishedSelectedImage(const UIImagePtr& selected, const UIImagePtr& unselected);

@@ -557,6 +557,19 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
     return cell;
 }
 
+void UITableView::placeInGroup(UITableViewCell& cell, NSIndexPath ip) const {
+    using P = UITableViewCell::GroupPosition;
+    P pos = P::None;
+    if (style_ == UITableViewStyleGrouped) {
+        const int rows = numberOfRowsInSection(ip.section);
+        pos = rows == 1 ? P::Single : ip.row == 0 ? P::Top : ip.row == rows - 1 ? P::Bottom : P::Middle;
+    }
+    if (cell.groupPosition_ != pos) {
+        cell.groupPosition_ = pos;
+        cell.setNeedsDisplay();
+    }
+}
+
 std::shared_ptr<UITableViewCell> UITableView::makeCell(NSIndexPath ip) {
     auto ds = dataSource();
     std::shared_ptr<UITableViewCell> cell = ds ? ds->cellForRowAtIndexPath(this, ip) : nullptr;
@@ -572,6 +585,7 @@ std::shared_ptr<UITableViewCell> UITableView::makeCell(NSIndexPath ip) {
                                     : (canEdit ? UITableViewCellEditingStyleDelete : UITableViewCellEditingStyleNone);
     if (cell->isEditing() != editing_ || editing_) cell->setEditing(editing_, false);
     cell->setSelected(selected_ && *selected_ == ip, false);
+    placeInGroup(*cell, ip);
     return cell;
 }
 
@@ -618,6 +632,8 @@ void UITableView::layoutSubviews() {
     if (!loaded_) reloadData();
     const CGRect b = bounds();
     const CGFloat w = b.size.width;
+    // Rows are as wide as the table, whatever width it had at the last reload: it never scrolls sideways.
+    if (contentSize().width != w) setContentSize({w, contentSize().height});
     if (backgroundView_) {
         backgroundView_->setFrame(b);
         sendSubviewToBack(backgroundView_);
@@ -656,6 +672,7 @@ void UITableView::layoutSubviews() {
         auto it = visible_.find(ip);
         if (it != visible_.end()) {
             if (!it->second->isAnimating(kCenter) && !it->second->isAnimating(kBounds)) it->second->setFrame(r);
+            placeInGroup(*it->second, ip);
             continue;
         }
         auto cell = makeCell(ip);
@@ -742,29 +759,6 @@ std::optional<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell* 
     for (auto& [ip, c] : visible_)
         if (c.get() == cell) return ip;
     return std::nullopt;
-}
-
-void UITableView::drawOwnContent(CGContext& ctx, const CGRect& b) {
-    UIScrollView::drawOwnContent(ctx, b);
-    if (style_ != UITableViewStyleGrouped) return;
-    // Each section's rows sit on a white rounded panel.
-    for (auto& s : sections_) {
-        if (s.rowHeights.empty()) continue;
-        CGFloat h = 0;
-        for (CGFloat r : s.rowHeights)
-            h += r;
-        const CGRect panel = CGRectMake(cellInset(), s.top + s.header, width() - 2 * cellInset(), h);
-        if (!panel.intersects(b)) continue;
-        ctx.setFillColor(1, 1, 1, 1);
-        ctx.beginPath();
-        ctx.addRoundedRect(panel, 8);
-        ctx.fillPath();
-        ctx.setStrokeColor(0.67, 0.67, 0.67, 1);
-        ctx.setLineWidth(1);
-        ctx.beginPath();
-        ctx.addRoundedRect(CGRectInset(panel, 0.5, 0.5), 8);
-        ctx.strokePath();
-    }
 }
 
 // ---------------------------------------------------------------- selection

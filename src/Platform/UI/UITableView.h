@@ -239,7 +239,6 @@ public:
     void layoutSubviews() override;
 
 protected:
-    void drawOwnContent(CGContext& ctx, const CGRect& bounds) override;
     void contentOffsetDidChange() override { setNeedsLayout(); }
 
 private:
@@ -263,6 +262,7 @@ private:
     void releaseCell(const std::shared_ptr<UITableViewCell>& cell);
     void fadeOut(const std::shared_ptr<UIView>& view, UITableViewRowAnimation animation);
     std::shared_ptr<UITableViewCell> makeCell(NSIndexPath ip);
+    void placeInGroup(UITableViewCell& cell, NSIndexPath ip) const;
     std::shared_ptr<UIView> makeHeader(int section, bool footer);
     CGFloat width() const { return bounds().size.width; }
     CGFloat cellInset() const { return style_ == UITableViewStyleGrouped ? 10 : 0; }

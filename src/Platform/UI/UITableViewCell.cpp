@@ -295,6 +295,52 @@ void UITableViewCell::drawOwnContent(CGContext& ctx, const CGRect& b) {
     }
 }
 
+namespace {
+void groupPanelPath(CGContext& ctx, const CGRect& r, bool roundTop, bool roundBottom) {
+    const CGFloat rad = 8, x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    ctx.beginPath();
+    if (roundTop) {
+        ctx.moveTo(x0, y0 + rad);
+        ctx.addArc(x0 + rad, y0 + rad, rad, M_PI, 1.5 * M_PI, false);
+        ctx.addLineTo(x1 - rad, y0);
+        ctx.addArc(x1 - rad, y0 + rad, rad, 1.5 * M_PI, 2 * M_PI, false);
+    } else {
+        ctx.moveTo(x0, y0);
+        ctx.addLineTo(x1, y0);
+    }
+    if (roundBottom) {
+        ctx.addLineTo(x1, y1 - rad);
+        ctx.addArc(x1 - rad, y1 - rad, rad, 0, 0.5 * M_PI, false);
+        ctx.addLineTo(x0 + rad, y1);
+        ctx.addArc(x0 + rad, y1 - rad, rad, 0.5 * M_PI, M_PI, false);
+    } else {
+        ctx.addLineTo(x1, y1);
+        ctx.addLineTo(x0, y1);
+    }
+    ctx.closePath();
+}
+} // namespace
+
+void UITableViewCell::drawBackground(CGContext& ctx, const CGRect& b) {
+    if (groupPosition_ == GroupPosition::None) return UIView::drawBackground(ctx, b);
+    // A row of a grouped table is its piece of the section's rounded panel.
+    const bool top = groupPosition_ == GroupPosition::Top || groupPosition_ == GroupPosition::Single;
+    const bool bottom = groupPosition_ == GroupPosition::Bottom || groupPosition_ == GroupPosition::Single;
+    const CGRect r = CGRectInset(b, 0.5, 0);
+    auto bg = presentedBackgroundColor();
+    ctx.saveGState();
+    ctx.setFillColor(bg ? *bg : UIColor(1, 1, 1, 1));
+    groupPanelPath(ctx, CGRectMake(r.minX(), r.minY() + (top ? 0.5 : 0), r.width(), r.height() - (bottom ? 1 : 0)), top,
+                   bottom);
+    ctx.fillPath();
+    ctx.setStrokeColor(0.67, 0.67, 0.67, 1);
+    ctx.setLineWidth(1);
+    groupPanelPath(ctx, CGRectMake(r.minX(), r.minY() + (top ? 0.5 : 0), r.width(), r.height() - (bottom ? 1 : 0)), top,
+                   bottom);
+    ctx.strokePath();
+    ctx.restoreGState();
+}
+
 void UITableViewCell::drawOverlay(CGContext& ctx, const CGRect& b) {
     UIView::drawOverlay(ctx, b);
     const bool light = (selected_ || highlighted_) && selectionStyle_ != UITableViewCellSelectionStyleNone;
@@ -320,10 +366,12 @@ void UITableViewCell::drawOverlay(CGContext& ctx, const CGRect& b) {
         }
     }
     auto table = tableView();
-    if (table && table->separatorStyle() != UITableViewCellSeparatorStyleNone) {
+    const bool lastInGroup = groupPosition_ == GroupPosition::Bottom || groupPosition_ == GroupPosition::Single;
+    if (table && table->separatorStyle() != UITableViewCellSeparatorStyleNone && !lastInGroup) {
         auto c = table->separatorColor();
         ctx.setFillColor(c ? *c : UIColor(0.88, 0.88, 0.88, 1));
-        ctx.fillRect(CGRectMake(0, b.size.height - 1, b.size.width, 1));
+        const CGFloat inset = groupPosition_ == GroupPosition::None ? 0 : 1; // inside a grouped panel's border
+        ctx.fillRect(CGRectMake(inset, b.size.height - 1, b.size.width - 2 * inset, 1));
     }
 }
 

@@ -115,6 +115,7 @@ public:
 
 protected:
     void drawOwnContent(CGContext& ctx, const CGRect& bounds) override;
+    void drawBackground(CGContext& ctx, const CGRect& bounds) override;
     void drawOverlay(CGContext& ctx, const CGRect& bounds) override;
 
 private:
@@ -138,6 +139,8 @@ private:
     CGFloat indentationWidth_ = 10;
     UITableView* table_ = nullptr; // cleared by the table when it lets the cell go
     UITableViewCellEditingStyle editStyle_ = UITableViewCellEditingStyleNone; // shown while editing
+    // In a grouped table: where the row sits in its section (the panel's rounded corners follow it).
+    enum class GroupPosition { None, Top, Middle, Bottom, Single } groupPosition_ = GroupPosition::None;
     // The touch on this row began here (an end without a begin is ignored).
     bool touchDown_ = false;
     CGPoint touchStart_{};

@@ -18,7 +18,8 @@ namespace {
 constexpr CGFloat kClearButtonSide = 19;
 const char* const kDot = "\u25CF";
 
-template <class E> bool chooseValue(const nlohmann::ordered_json& value, const std::map<std::string, E>& choices, E* out) {
+template <class E>
+bool chooseValue(const nlohmann::ordered_json& value, const std::map<std::string, E>& choices, E* out) {
     if (!value.is_string()) return false;
     auto it = choices.find(value.get<std::string>());
     if (it == choices.end()) return false;
@@ -29,14 +30,16 @@ template <class E> bool chooseValue(const nlohmann::ordered_json& value, const s
 // Counts code points in a UTF-8 text (a secure field draws one dot for each).
 size_t codePoints(std::string_view s) {
     size_t n = 0;
-    for (size_t i = 0; i < s.size(); i += tarvel::text::utf8SequenceLength(s, i)) ++n;
+    for (size_t i = 0; i < s.size(); i += tarvel::text::utf8SequenceLength(s, i))
+        ++n;
     return n;
 }
 
 std::string dots(size_t n) {
     std::string out;
     out.reserve(n * 3);
-    for (size_t i = 0; i < n; ++i) out += kDot;
+    for (size_t i = 0; i < n; ++i)
+        out += kDot;
     return out;
 }
 
@@ -99,7 +102,10 @@ UITextField::UITextField(const CGRect& frame) : UIControl(frame) {
     setContentVerticalAlignment(UIControlContentVerticalAlignment::Center);
 }
 
-UITextField::~UITextField() = default;
+UITextField::~UITextField() {
+    // Destroyed with the focus (its whole window went at once): the keyboard must not stay up for nobody.
+    if (editing_) UIKeyboard::shared().inputDidResignFirstResponder(this);
+}
 
 void UITextField::setText(const std::string& text) {
     buffer_.setText(text);
@@ -151,13 +157,19 @@ void UITextField::setSelectedRange(NSRange range) {
     setNeedsDisplay();
 }
 
-void UITextField::selectAll() { setSelectedRange({0, buffer_.length()}); }
+void UITextField::selectAll() {
+    setSelectedRange({0, buffer_.length()});
+}
 
-std::string UITextField::displayedText() const { return secure_ ? dots(codePoints(text())) : text(); }
+std::string UITextField::displayedText() const {
+    return secure_ ? dots(codePoints(text())) : text();
+}
 
 // ---------------------------------------------------------------- first responder
 
-bool UITextField::canBecomeFirstResponder() const { return isEnabled() && window() != nullptr; }
+bool UITextField::canBecomeFirstResponder() const {
+    return isEnabled() && window() != nullptr;
+}
 
 bool UITextField::becomeFirstResponder() {
     if (isFirstResponder()) return true;
@@ -228,9 +240,13 @@ void UITextField::insertText(const std::string& utf8) {
     userEdit(buffer_.selectedRange(), line);
 }
 
-void UITextField::deleteBackward() { userEdit(buffer_.rangeForDeleteBackward(), ""); }
+void UITextField::deleteBackward() {
+    userEdit(buffer_.rangeForDeleteBackward(), "");
+}
 
-void UITextField::deleteForward() { userEdit(buffer_.rangeForDeleteForward(), ""); }
+void UITextField::deleteForward() {
+    userEdit(buffer_.rangeForDeleteForward(), "");
+}
 
 void UITextField::returnKeyPressed() {
     if (!editing_) return;
@@ -411,8 +427,10 @@ void UITextField::drawRect(const CGRect& rect) {
         ctx->fillRect(CGRectMake(x0, y, x1 - x0, lineH));
     }
     if (hasText()) {
-        if (textColor_) ctx->setFillColor(*textColor_);
-        else ctx->setFillColor(0, 0, 0, 1);
+        if (textColor_)
+            ctx->setFillColor(*textColor_);
+        else
+            ctx->setFillColor(0, 0, 0, 1);
     } else {
         ctx->setFillColor(0.7, 0.7, 0.7, 1);
     }
@@ -449,11 +467,10 @@ bool UITextField::setNibProperty(const std::string& key, const nlohmann::ordered
     }
     if (key == "textAlignment") {
         NSTextAlignment a{};
-        return chooseValue<NSTextAlignment>(value,
-                                            {{"left", NSTextAlignmentLeft},
-                                             {"center", NSTextAlignmentCenter},
-                                             {"right", NSTextAlignmentRight}},
-                                            &a) &&
+        return chooseValue<NSTextAlignment>(
+                   value,
+                   {{"left", NSTextAlignmentLeft}, {"center", NSTextAlignmentCenter}, {"right", NSTextAlignmentRight}},
+                   &a) &&
                (setTextAlignment(a), true);
     }
     if (key == "borderStyle") {
@@ -520,4 +537,12 @@ bool UITextField::setNibProperty(const std::string& key, const nlohmann::ordered
         return false;
     }
     return false;
+}
+
+bool UITextField::setOutlet(const std::string& name, const std::shared_ptr<UIResponder>& value) {
+    if (name != "delegate") return false;
+    auto d = std::dynamic_pointer_cast<UITextFieldDelegate>(value);
+    if (!d) return false;
+    setDelegate(d);
+    return true;
 }

@@ -131,6 +131,8 @@ public:
     void endTrackingWithTouch(UITouch* touch, UIEvent* event) override;
 
     bool setNibProperty(const std::string& key, const nlohmann::ordered_json& value) override;
+    // The interface file's "delegate" connections.
+    bool setOutlet(const std::string& name, const std::shared_ptr<UIResponder>& value) override;
 
 private:
     void userEdit(NSRange range, const std::string& replacement);

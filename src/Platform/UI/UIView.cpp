@@ -421,28 +421,36 @@ bool UIView::treeNeedsRender() const {
     return false;
 }
 
-void UIView::drawOwnContent(CGContext& ctx, const CGRect& bounds) {
+void UIView::drawBackground(CGContext& ctx, const CGRect& bounds) {
     cairo_t* cr = ctx.cairo();
-    const CGFloat radius = layer_->cornerRadius();
     if (auto bg = presentedBackgroundColor(); bg && !bg->isClear()) {
         cairo_save(cr);
-        roundedRectPath(cr, bounds, radius);
+        roundedRectPath(cr, bounds, layer_->cornerRadius());
         cairo_set_source_rgba(cr, bg->red(), bg->green(), bg->blue(), bg->alpha());
         cairo_fill(cr);
         cairo_restore(cr);
     }
+}
+
+void UIView::drawOwnContent(CGContext& ctx, const CGRect& bounds) {
+    cairo_t* cr = ctx.cairo();
+    drawBackground(ctx, bounds);
     layer_->drawContents(ctx, bounds);
     const CGFloat scale = ctx.scale() > 0 ? ctx.scale() : 1;
     if (needsDisplay_ || backingScale_ != scale) redisplay(ctx, bounds, scale);
     if (backing_) {
         cairo_save(cr);
-        cairo_set_source_surface(cr, backing_, bounds.origin.x, bounds.origin.y);
+        cairo_translate(cr, bounds.origin.x, bounds.origin.y);
+        cairo_scale(cr, 1 / backingScale_, 1 / backingScale_);
+        cairo_set_source_surface(cr, backing_, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
     }
 }
 
-void UIView::drawRect(const CGRect&) { baseDrawRectCalled_ = true; }
+void UIView::drawRect(const CGRect&) {
+    baseDrawRectCalled_ = true;
+}
 
 namespace {
 bool surfaceIsBlank(cairo_surface_t* s) {
@@ -480,8 +488,9 @@ void UIView::redisplay(CGContext& ctx, const CGRect& bounds, CGFloat scale) {
         return;
     }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pw), int(ph));
-    cairo_surface_set_device_scale(surface, scale, scale);
     cairo_t* bcr = cairo_create(surface);
+    // The same points-to-pixels transform as the frame's, so text lands on the same pixels either way.
+    cairo_scale(bcr, scale, scale);
     {
         CGContext bctx(bcr, scale);
         bctx.translateCTM(-bounds.origin.x, -bounds.origin.y);

@@ -4,7 +4,7 @@
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/CALayer.h"
-#include "Platform/UI/UIKitDefines.h"
+#include "Platform/UI/UIDefines.h"
 #include "Platform/UI/UIResponder.h"
 
 #include <functional>
@@ -201,6 +201,8 @@ protected:
     void resizeSubviewsWithOldSize(CGSize oldSize);
     // Draws the view's own content (background, contents, drawRect) in bounds coordinates.
     virtual void drawOwnContent(CGContext& ctx, const CGRect& bounds);
+    // The background colour (rounded by the layer's corner radius); part of drawOwnContent.
+    virtual void drawBackground(CGContext& ctx, const CGRect& bounds);
     // Draws above the subviews (borders, a scroll indicator, a section index).
     virtual void drawOverlay(CGContext& ctx, const CGRect& bounds);
 

@@ -32,7 +32,9 @@ UIViewController::UIViewController(std::string nibName) : nibName_(std::move(nib
 
 UIViewController::~UIViewController() = default;
 
-std::string UIViewController::nibName() const { return nibName_.empty() ? className() : nibName_; }
+std::string UIViewController::nibName() const {
+    return nibName_.empty() ? className() : nibName_;
+}
 
 // ---------------------------------------------------------------- the view
 
@@ -52,9 +54,10 @@ std::shared_ptr<UIView> UIViewController::view() {
 
 void UIViewController::finishLoading() {
     didLoad_ = true;
-    if (!view_->controller()) view_->setController(std::static_pointer_cast<UIResponder>(shared_from_this()));
+    if (auto self = weak_from_this().lock(); self && !view_->controller()) view_->setController(self);
     // Controllers the interface file made are ready before this one's viewDidLoad uses them.
-    for (auto& c : nibControllers_) c->view();
+    for (auto& c : nibControllers_)
+        c->view();
     viewDidLoad();
 }
 
@@ -83,7 +86,8 @@ void UIViewController::loadView() {
         setView(v);
         return;
     }
-    auto self = std::static_pointer_cast<UIResponder>(shared_from_this());
+    auto self = weak_from_this().lock();
+    if (!self) tarvel::log::error(className() + ": made without std::make_shared, so its file cannot connect to it");
     NibLoadResult result = NibLoader::loadNibNamed(name, self);
     if (!result) {
         setView(std::make_shared<UIView>(contentFrameInWindow(nullptr)));
@@ -128,7 +132,9 @@ std::shared_ptr<UITabBarItem> UIViewController::tabBarItem() {
     return tabBarItem_;
 }
 
-void UIViewController::setTabBarItem(const std::shared_ptr<UITabBarItem>& item) { tabBarItem_ = item; }
+void UIViewController::setTabBarItem(const std::shared_ptr<UITabBarItem>& item) {
+    tabBarItem_ = item;
+}
 
 // ---------------------------------------------------------------- where it stands
 
@@ -158,8 +164,23 @@ std::shared_ptr<UIViewController> UIViewController::modalViewController() const 
 
 UIViewController* UIViewController::rootContainer() {
     UIViewController* c = this;
-    while (auto p = c->parent_.lock()) c = p.get();
+    while (auto p = c->parent_.lock())
+        c = p.get();
     return c;
+}
+
+UIViewController* UIViewController::presentationHost() {
+    UIViewController* host = rootContainer();
+    // A controller whose view sits inside another screen's views (one an interface file made) presents and
+    // dismisses through the screen that stands in the window.
+    auto v = host->viewIfLoaded();
+    if (!v || !v->superviewPointer() || dynamic_cast<UIWindow*>(v->superviewPointer())) return host;
+    UIView* top = v.get();
+    while (top->superviewPointer() && !dynamic_cast<UIWindow*>(top->superviewPointer()))
+        top = top->superviewPointer();
+    // `top` stands in the window, or stood there until a presentation covered it.
+    auto owner = std::dynamic_pointer_cast<UIViewController>(top->controller());
+    return owner ? owner->rootContainer() : host;
 }
 
 void UIViewController::adoptChild(const std::shared_ptr<UIViewController>& child) {
@@ -214,7 +235,11 @@ void UIViewController::endAppearanceTransition() {
 void UIViewController::receiveMemoryWarning() {
     auto keep = shared_from_this();
     didReceiveMemoryWarning();
-    for (auto& c : childViewControllers()) c->receiveMemoryWarning();
+    // Every controller hears it, those an interface file made included.
+    for (auto& c : nibControllers_)
+        c->receiveMemoryWarning();
+    for (auto& c : childViewControllers())
+        c->receiveMemoryWarning();
     if (modal_) modal_->receiveMemoryWarning();
 }
 
@@ -227,10 +252,9 @@ void UIViewController::finishPendingModalTransition() {
     t->run();
 }
 
-void UIViewController::presentModalViewController(const std::shared_ptr<UIViewController>& controller,
-                                                  bool animated) {
+void UIViewController::presentModalViewController(const std::shared_ptr<UIViewController>& controller, bool animated) {
     if (!controller) return;
-    UIViewController* host = rootContainer();
+    UIViewController* host = presentationHost();
     if (controller.get() == host || controller->parent_.lock() || controller->presenting_.lock()) {
         tarvel::log::warning(className() + ": " + controller->className() +
                              " is already on show and cannot be presented");
@@ -238,8 +262,8 @@ void UIViewController::presentModalViewController(const std::shared_ptr<UIViewCo
     }
     host->finishPendingModalTransition();
     if (host->modal_) {
-        tarvel::log::warning(className() + ": " + controller->className() + " not presented: " +
-                             host->modal_->className() + " is presented already");
+        tarvel::log::warning(className() + ": " + controller->className() +
+                             " not presented: " + host->modal_->className() + " is presented already");
         return;
     }
     auto hostPtr = std::static_pointer_cast<UIViewController>(host->shared_from_this());
@@ -260,8 +284,10 @@ void UIViewController::presentModalViewController(const std::shared_ptr<UIViewCo
     if (onScreen) host->beginAppearanceTransition(false, animated);
 
     // Above the presenter's screen but beneath what was laid over the window (alerts, the HUD).
-    if (hostView && hostView->superviewPointer() == window.get()) window->insertSubviewAboveSubview(modalView, hostView);
-    else window->addSubview(modalView);
+    if (hostView && hostView->superviewPointer() == window.get())
+        window->insertSubviewAboveSubview(modalView, hostView);
+    else
+        window->addSubview(modalView);
 
     auto transition = std::make_shared<ModalTransition>();
     std::weak_ptr<UIViewController> weakHost = hostPtr;
@@ -297,7 +323,7 @@ void UIViewController::presentModalViewController(const std::shared_ptr<UIViewCo
 }
 
 void UIViewController::dismissModalViewControllerAnimated(bool animated) {
-    UIViewController* host = rootContainer();
+    UIViewController* host = presentationHost();
     if (host->modal_) {
         host->dismissPresented(animated);
         return;
@@ -306,6 +332,8 @@ void UIViewController::dismissModalViewControllerAnimated(bool animated) {
 }
 
 void UIViewController::dismissPresented(bool animated) {
+    // Nothing presented (a dismissal already on its way included): nothing to do.
+    if (!modal_) return;
     finishPendingModalTransition();
     auto controller = modal_;
     if (!controller) return;
@@ -325,8 +353,10 @@ void UIViewController::dismissPresented(bool animated) {
         auto into = hiddenSuperview_.lock();
         if (!into) into = window;
         if (into) {
-            if (modalView && modalView->superviewPointer() == into.get()) into->insertSubviewBelowSubview(hostView, modalView);
-            else into->insertSubview(hostView, 0);
+            if (modalView && modalView->superviewPointer() == into.get())
+                into->insertSubviewBelowSubview(hostView, modalView);
+            else
+                into->insertSubview(hostView, 0);
         }
     }
     hiddenSuperview_.reset();
@@ -383,7 +413,8 @@ void UIWindow::layoutRootViewController() {
     if (root_) {
         if (auto v = root_->viewIfLoaded()) v->setFrame(content);
         for (auto m = root_->modal_; m; m = m->modal_)
-            if (auto v = m->viewIfLoaded(); v && v->superviewPointer() == this && !m->modalTransition_) v->setFrame(content);
+            if (auto v = m->viewIfLoaded(); v && v->superviewPointer() == this && !m->modalTransition_)
+                v->setFrame(content);
     }
 }
 

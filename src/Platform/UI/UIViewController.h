@@ -120,6 +120,9 @@ public:
     void receiveMemoryWarning();
     // The outermost container holding this controller (itself when none).
     UIViewController* rootContainer();
+    // The controller that presents for this one: its outermost container, or, for a controller whose view sits
+    // inside another screen's view, that screen's.
+    UIViewController* presentationHost();
 
     // The slide of pushes, pops and modal presentations, in seconds.
     static constexpr double kTransitionDuration = 0.35;

@@ -216,6 +216,10 @@ void UIWindow::maybeStartDrag(Finger& f) {
         auto sv = std::dynamic_pointer_cast<UIScrollView>(v);
         if (sv && sv->isScrollEnabled() && sv->isUserInteractionEnabled() && sv->scrollsAlong(horizontal)) taker = sv;
     }
+    if (taker && taker->canCancelContentTouches() && !f.cancelled) {
+        auto touched = f.view.lock();
+        if (touched && !taker->touchesShouldCancelInContentView(touched.get())) taker.reset();
+    }
     if (!taker) {
         f.dragger.reset();
         return;

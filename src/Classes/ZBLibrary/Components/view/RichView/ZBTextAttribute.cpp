@@ -1,0 +1,1 @@
+#include "Classes/ZBLibrary/Components/view/RichView/ZBTextAttribute.h"

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Platform/Graphics/UIFont.h"
+#include "Platform/UI/NibLoader.h"
+#include "Platform/UI/UIKeyboard.h"
+#include "Platform/UI/UIScrollView.h"
+
+#include <memory>
+#include <string>
+
+class UITextView;
+
+// Posted with the text view as the object (a UITextView*); the did-change one after the user's edits only.
+inline const std::string UITextViewTextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
+inline const std::string UITextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
+inline const std::string UITextViewTextDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
+
+class UITextViewDelegate : public UIScrollViewDelegate {
+public:
+    virtual bool textViewShouldBeginEditing(UITextView* textView) { return (void)textView, true; }
+    virtual void textViewDidBeginEditing(UITextView* textView) { (void)textView; }
+    virtual bool textViewShouldEndEditing(UITextView* textView) { return (void)textView, true; }
+    virtual void textViewDidEndEditing(UITextView* textView) { (void)textView; }
+    // Before every user edit: the range (UTF-16 units, whole characters) that `text` replaces. False keeps the
+    // text as it is (or as the delegate set it meanwhile).
+    virtual bool shouldChangeTextInRange(UITextView* textView, NSRange range, const std::string& text) {
+        return (void)textView, (void)range, (void)text, true;
+    }
+    // After every user edit; never for text set in code.
+    virtual void textViewDidChange(UITextView* textView) { (void)textView; }
+    virtual void textViewDidChangeSelection(UITextView* textView) { (void)textView; }
+};
+
+// A multi-line text input: the text wraps by word in the width less the 8-point text insets on each side and
+// scrolls (when scrollEnabled) once it is taller than the view. contentSize is (width, lines x line height +
+// 16), updated before the delegate hears of a change. Return types a line break.
+class UITextView : public UIScrollView, public UITextInputTarget, public NibConnectable {
+public:
+    UITextView();
+    explicit UITextView(const CGRect& frame);
+    ~UITextView() override;
+    std::string className() const override { return "UITextView"; }
+
+    static constexpr CGFloat kTextInset = 8;
+
+    const std::string& text() const { return buffer_.text(); }
+    // Set in code: no delegate call, no notification.
+    void setText(const std::string& text);
+    bool hasText() const { return !buffer_.text().empty(); }
+    UIFontPtr font() const { return font_; }
+    void setFont(const UIFontPtr& font);
+    UIColorPtr textColor() const { return textColor_; }
+    void setTextColor(const UIColorPtr& color);
+    NSTextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(NSTextAlignment alignment);
+    bool isEditable() const { return editable_; }
+    void setEditable(bool editable);
+    UIKeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
+    UIReturnKeyType returnKeyType() const { return returnKeyType_; }
+    void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
+    NSRange selectedRange() const { return buffer_.selectedRange(); }
+    void setSelectedRange(NSRange range);
+    void scrollRangeToVisible(NSRange range);
+
+    // One delegate for both roles: the scroll view's, when it is a text view delegate (so an interface file's
+    // connection to the scroll view's delegate serves the text view too).
+    std::shared_ptr<UITextViewDelegate> delegate() const;
+    void setDelegate(const std::shared_ptr<UITextViewDelegate>& delegate);
+
+    bool isEditing() const { return editing_; }
+    // The height the text takes (lines x line height + 16) in the current width.
+    CGFloat textHeight() const;
+    // Where the caret sits, in content coordinates.
+    CGRect caretRect() const;
+
+    bool canBecomeFirstResponder() const override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    void insertText(const std::string& utf8) override;
+    void deleteBackward() override;
+    void deleteForward() override;
+    void returnKeyPressed() override;
+    void moveCaret(int direction) override;
+
+    void setFrame(const CGRect& frame) override;
+    void setBounds(const CGRect& bounds) override;
+    void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
+    void didMoveToWindow() override;
+    void drawRect(const CGRect& rect) override;
+
+    bool setNibProperty(const std::string& key, const nlohmann::ordered_json& value) override;
+
+private:
+    void userEdit(NSRange range, const std::string& replacement);
+    void updateContentSize();
+    int lineCount(std::string_view text) const;
+
+    tarvel::ui::TextEditBuffer buffer_;
+    UIFontPtr font_;
+    UIColorPtr textColor_;
+    NSTextAlignment alignment_ = NSTextAlignmentLeft;
+    bool editable_ = true;
+    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
+    UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
+    bool editing_ = false;
+    CGFloat layoutWidth_ = -1;
+};
+
+using UITextViewPtr = std::shared_ptr<UITextView>;

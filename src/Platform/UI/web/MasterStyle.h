@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tarvel::web {
+
+// The default style sheet every page is laid out over.
+const char* masterStyleSheet();
+
+} // namespace tarvel::web
