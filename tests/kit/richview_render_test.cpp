@@ -4,6 +4,7 @@
 #include "Classes/ZBLibrary/Components/view/RichView/ZBRichView.h"
 #include "Platform/Graphics/CGContext.h"
 #include "Platform/Graphics/UIFont.h"
+#include "Platform/UI/UIImageView.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -110,6 +111,21 @@ TEST_F(RichViewDrawing, TextInkUnderlineAndHighlight) {
     EXPECT_LT(alpha, 150) << "a highlighted piece is drawn half transparent";
     scan(plain, alpha, blue);
     EXPECT_GT(alpha, 200) << "only the highlighted piece fades";
+}
+
+TEST_F(RichViewDrawing, PictureViewsOnlyTakeTheHighlightAndAreStarted) {
+    auto picture = std::make_shared<UIImageView>();
+    view->putImageView(picture, CGSizeMake(30, 30), true, 100, "http://pic");
+    const auto piece = view->contentObjects()[0]->rowContent().back();
+    draw();
+    EXPECT_EQ(picture->alpha(), 1);
+    EXPECT_TRUE(picture->isAnimating());
+    piece->setHighlighted(true);
+    draw();
+    EXPECT_EQ(picture->alpha(), 0.5);
+    piece->setHighlighted(false);
+    draw();
+    EXPECT_EQ(picture->alpha(), 1);
 }
 
 } // namespace

@@ -32,7 +32,9 @@ protected:
         NibLoader::setSearchFolder(previousFolder);
         ListsTest::TearDown();
     }
-    void writeNib(const std::string& name, const std::string& json) { std::ofstream(nibFolder / (name + ".json")) << json; }
+    void writeNib(const std::string& name, const std::string& json) {
+        std::ofstream(nibFolder / (name + ".json")) << json;
+    }
     // A refresh answered with n rows.
     void refreshWith(size_t n) {
         ASSERT_TRUE(list->refresh());

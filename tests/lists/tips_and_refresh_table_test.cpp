@@ -53,12 +53,8 @@ TEST_F(Tips, EveryModeComesInStaysAndGoes) {
         uint32_t mode;
         CGPoint start;
         CGFloat startAlpha;
-    } cases[] = {{0, {0, 0}, 1},
-                 {1, {0, 0}, 0},
-                 {2, {0, -size.height}, 1},
-                 {3, {0, size.height}, 1},
-                 {4, {-size.width, 0}, 1},
-                 {5, {size.width, 0}, 1}};
+    } cases[] = {{0, {0, 0}, 1},           {1, {0, 0}, 0},           {2, {0, -size.height}, 1},
+                 {3, {0, size.height}, 1}, {4, {-size.width, 0}, 1}, {5, {size.width, 0}, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         const bool animated = c.mode != 0;

@@ -4,6 +4,8 @@
 #include "TextInputFixture.h"
 #include "support/UiDriver.h"
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,30 @@ TEST_F(TextFields, TapsPutTheCaretUnderTheFinger) {
     EXPECT_EQ(field->selectedRange(), (NSRange{3, 0}));
     window->tapAt({0, 115});
     EXPECT_EQ(field->selectedRange(), (NSRange{0, 0}));
+}
+
+TEST_F(TextFields, AScriptTypesIntoTheFieldAndAnswersTheAlert) {
+    tarvel::test::UiDriver driver;
+    auto field = addField();
+    field->setPlaceholder("用户名");
+    auto alertLog = std::make_shared<std::vector<int>>();
+    struct Answer : UIAlertViewDelegate {
+        std::shared_ptr<std::vector<int>> log;
+        void clickedButtonAtIndex(UIAlertView*, int i) override { log->push_back(i); }
+    };
+    auto answer = std::make_shared<Answer>();
+    answer->log = alertLog;
+    field->addTarget(
+        [&](UIControl*, UIEvent*) {
+            UIAlertView::initWithTitle(std::nullopt, "账号或密码不能为空！", answer, "OK")->show();
+        },
+        UIControlEventEditingDidEndOnExit);
+    std::istringstream script("tap 用户名\ntype 张三 abc\nkey backspace\nkey return\ntap OK\n");
+    std::string error;
+    ASSERT_TRUE(driver.host().runScript(script, std::filesystem::temp_directory_path(), &error)) << error;
+    EXPECT_EQ(field->text(), "张三 ab");
+    EXPECT_EQ(*alertLog, (std::vector<int>{0}));
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }
 
 TEST(TextEditBuffer, BackspaceTakesWholeComposedCharacters) {

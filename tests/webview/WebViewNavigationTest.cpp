@@ -282,22 +282,29 @@ TEST_F(NavigationTest, ALoginFormIsFilledThroughItsFieldsAndPostedThenRedirects)
 }
 
 TEST_F(NavigationTest, AGetFormPutsItsFieldsInTheQueryAndTheReturnKeySendsIt) {
-    site_.page(
-        "/search",
-        R"(<form action="/find"><input name="q" value="论坛"><input type="checkbox" name="all" checked></form>)");
+    site_.page("/search",
+               R"(<form action="/find"><input name="q" value="论坛"><input type="checkbox" name="all" checked>
+<input type="checkbox" name="new" value="yes"><input type="radio" name="in" value="a" checked>
+<input type="radio" name="in" value="b"></form>)");
     site_.page("/find", "<p>found</p>");
     load(site_.url("/search"));
     ASSERT_TRUE(settle());
     auto q = fieldNamed(*web_, "q");
     ASSERT_TRUE(q);
     EXPECT_EQ(q->text(), "论坛");
+    // Taps turn boxes on and off; a radio button turns the others of its name off.
+    for (const std::string selector : {"input[name=all]", "input[name=new]", "input[value=b]"}) {
+        auto box = web_->frameOfElement(selector);
+        ASSERT_TRUE(box) << selector;
+        tapAt(*box);
+    }
     window_->tapAt(q->convertPointToView(CGPointMake(5, 5), window_.get()));
     UIKeyboard::shared().insertText(" a");
     recorder_->events.clear();
     EXPECT_TRUE(UIKeyboard::shared().pressKey(tarvel::host::Key::Return));
     ASSERT_TRUE(settle());
-    EXPECT_EQ(recorder_->events.front(), "should form " + site_.url("/find?q=%E8%AE%BA%E5%9D%9B+a&all=on"));
-    EXPECT_EQ(site_.seen().back().query, "all=on&q=论坛 a");
+    EXPECT_EQ(recorder_->events.front(), "should form " + site_.url("/find?q=%E8%AE%BA%E5%9D%9B+a&new=yes&in=b"));
+    EXPECT_EQ(site_.seen().back().query, "in=b&new=yes&q=论坛 a");
 }
 
 TEST_F(NavigationTest, ALinkToAPlaceOnThePageScrollsWithoutLoading) {
@@ -417,6 +424,22 @@ TEST_F(NavigationTest, CookiesASiteSetsGoBackToItOnTheNextHop) {
     std::lock_guard lock(m);
     // Not the one for another domain, not the secure one over plain http.
     EXPECT_EQ(cookie, "sid=abc");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NavigationTest, ARedirectLoopEndsWithAnError) {
+    site_.server().Get(R"(/loop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", "/loop/" + std::to_string(std::stoi(req.matches[1]) + 1));
+    });
+    load(site_.url("/loop/0"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(recorder_->events.back(), "fail " + std::to_string(NSURLErrorHTTPTooManyRedirects));
+    EXPECT_EQ(site_.paths().size(), 21u);
+    EXPECT_EQ(current(), "");
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // Shows a long forum post in a rich view the way the thread screen lays post bodies out: text wrapped
 // character by character, bold blue links, smileys and pictures. Headless: writes the screen before a link is
-// touched and while it is held down (every piece of the wrapped link highlighted), then lifts the finger and
-// prints the click.
+// touched and while it is held down (every piece of the wrapped link highlighted), then lifts the finger,
+// prints the click and writes the whole post.
 
 #include "Classes/ZBLibrary/Components/view/RichView/ZBRichView.h"
 #include "Classes/ZBLibrary/Components/view/ZBFadeImageView.h"
+#include "Platform/Graphics/CGContext.h"
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Graphics/UIFont.h"
 #include "Platform/Graphics/UIImage.h"
@@ -13,6 +14,9 @@
 #include "Platform/UI/UIScrollView.h"
 #include "Platform/UI/UIWindow.h"
 
+#include <cairo.h>
+
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -126,6 +130,24 @@ std::shared_ptr<UIWindow> buildScreen(std::shared_ptr<DemoRichView>& post) {
     return window;
 }
 
+// The whole post, taller than the screen, at the screen's scale.
+bool writeWholePost(UIView& card, const std::filesystem::path& file) {
+    const CGFloat scale = 2;
+    const CGSize size = card.frame().size;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(size.width * scale)),
+                                                          int(std::ceil(size.height * scale)));
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    {
+        CGContext ctx(cr, scale);
+        card.render(ctx);
+    }
+    cairo_destroy(cr);
+    const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,8 +192,9 @@ int main(int argc, char** argv) {
     host.screenshot(out / "kit-demo-highlighted.png");
     host.touchUp(0, onScreen);
     host.wait(0);
-    std::cout << "wrote " << (out / "kit-demo-before.png").string() << " and "
-              << (out / "kit-demo-highlighted.png").string() << "\n";
+    if (auto card = post->superview()) writeWholePost(*card, out / "kit-demo-post.png");
+    std::cout << "wrote " << (out / "kit-demo-before.png").string() << ", "
+              << (out / "kit-demo-highlighted.png").string() << " and " << (out / "kit-demo-post.png").string() << "\n";
     window->setHidden(true);
     return 0;
 }

@@ -96,7 +96,7 @@ public:
     virtual void returnKeyPressed() = 0;
     // The caret one character left (-1) or right (+1).
     virtual void moveCaret(int direction) { (void)direction; }
-    // Escape: what a text input does with it (the search bar cancels); false when nothing.
+    // Escape: false when the input does nothing with it (none of the platform's inputs does).
     virtual bool escapePressed() { return false; }
 };
 

@@ -45,7 +45,8 @@ void UITableViewController::loadView() {
             adoptTable(table);
             return;
         }
-        tarvel::log::error(className() + ": the view of \"" + nibName() + "\" is not a table; an empty table stands in");
+        tarvel::log::error(className() + ": the view of \"" + nibName() +
+                           "\" is not a table; an empty table stands in");
     }
     const CGRect frame = viewIfLoaded() ? viewIfLoaded()->frame() : contentFrameInWindow(nullptr);
     auto table = std::make_shared<UITableView>(frame, style_);

@@ -163,7 +163,7 @@ using UITextFieldPtr = std::shared_ptr<UITextField>;
 namespace tarvel::ui {
 // The interface files' font value: a size, or {"size": N, "bold": true, "italic": true, "name": "..."}.
 UIFontPtr fontFromNibValue(const nlohmann::ordered_json& value);
-// Registers the text inputs, alerts' relatives and the picker with the interface-file loader and the dumps
-// (done once, when any of them is first made or loaded).
+// Registers the text inputs and the picker with the interface-file loader and the view dumps (once; at start-up
+// and again, harmlessly, whenever one of them is made).
 void registerTextInputClasses();
 } // namespace tarvel::ui

@@ -5,6 +5,7 @@
 #include "Platform/UI/UIActivityIndicatorView.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIImageView.h"
+#include "Platform/UI/NibLoader.h"
 #include "Platform/UI/UILabel.h"
 
 #include <cmath>
@@ -13,6 +14,13 @@
 #include <numbers>
 
 namespace {
+
+// Interface files may hold one (as a plain table: pull-up off until initRefreshTitleWithType).
+const bool gRegistered = [] {
+    if (!NibLoader::isClassRegistered("RefreshTableView"))
+        NibLoader::registerViewClass<RefreshTableView>("RefreshTableView");
+    return true;
+}();
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kArrowDuration = 0.2;
@@ -44,7 +52,9 @@ std::string nowText() {
 
 } // namespace
 
-RefreshTableView::RefreshTableView(const CGRect& frame, UITableViewStyle style) : UITableView(frame, style) {}
+RefreshTableView::RefreshTableView(const CGRect& frame, UITableViewStyle style) : UITableView(frame, style) {
+    (void)gRegistered;
+}
 
 RefreshTableView::~RefreshTableView() = default;
 

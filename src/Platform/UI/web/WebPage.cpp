@@ -509,6 +509,8 @@ private:
 struct WebPage::Control {
     litehtml::element::ptr element;
     std::shared_ptr<UITextField> field; // text and password inputs
+    bool toggle = false;                // a checkbox or radio button
+    bool checked = false;
 };
 
 struct WebPage::Picture {
@@ -566,6 +568,10 @@ void WebPage::buildControls() {
         if (tagOf(el) != "input") return;
         Control c{el, nullptr};
         const std::string type = inputType(el);
+        if (type == "checkbox" || type == "radio") {
+            c.toggle = true;
+            c.checked = hasAttr(el, "checked");
+        }
         if (isTextLike(type)) {
             auto field = std::make_shared<UITextField>();
             field->setFont(UIFont::systemFontOfSize(14));
@@ -641,6 +647,20 @@ void WebPage::drawTile(const CGRect& tileFrame) {
                                   static_cast<int>(std::ceil(tileFrame.height())));
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(ctx), 0, -static_cast<int>(tileFrame.minY()), &clip);
     container_->endDrawing();
+    // The check of checked boxes and radio buttons, which the page's styles know nothing of.
+    for (const auto& c : controls_) {
+        if (!c.toggle || !c.checked || !c.element->is_visible()) continue;
+        CGRect box = CGRectOffset(rectOf(c.element->get_placement()), 0, -tileFrame.minY());
+        box = CGRectInset(box, 3, 3);
+        if (box.isEmpty()) continue;
+        ctx->saveGState();
+        ctx->setFillColor(0.15, 0.15, 0.15, 1);
+        if (inputType(c.element) == "radio")
+            ctx->fillEllipseInRect(box);
+        else
+            ctx->fillRect(box);
+        ctx->restoreGState();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------- pictures
@@ -855,6 +875,14 @@ void WebPage::handleTap(CGPoint point) {
     visit(document_->root(), 0);
     for (auto el = hit; el; el = el->parent()) {
         const std::string tag = tagOf(el);
+        if (tag == "input" && !hasAttr(el, "disabled")) {
+            auto control = std::find_if(controls_.begin(), controls_.end(),
+                                        [&](const Control& c) { return c.element == el && c.toggle; });
+            if (control != controls_.end()) {
+                toggle(*control);
+                return;
+            }
+        }
         if (tag == "a" && hasAttr(el, "href")) {
             auto target = resolveReference(attr(el, "href"));
             if (!target) {
@@ -877,6 +905,29 @@ void WebPage::handleTap(CGPoint point) {
     }
 }
 
+void WebPage::toggle(Control& control) {
+    if (inputType(control.element) != "radio") {
+        control.checked = !control.checked;
+    } else {
+        // One radio button of a name is on within its form.
+        auto formOf = [](const litehtml::element::ptr& el) {
+            auto f = el->parent();
+            while (f && tagOf(f) != "form")
+                f = f->parent();
+            return f;
+        };
+        const std::string name = attr(control.element, "name");
+        const auto form = formOf(control.element);
+        for (auto& other : controls_)
+            if (other.toggle && &other != &control && inputType(other.element) == "radio" &&
+                attr(other.element, "name") == name && formOf(other.element) == form)
+                other.checked = false;
+        control.checked = true;
+    }
+    for (auto& tile : tiles_)
+        tile->setNeedsDisplay();
+}
+
 void WebPage::submitFromField(UITextField* field) {
     for (auto& c : controls_) {
         if (c.field.get() != field) continue;
@@ -887,14 +938,11 @@ void WebPage::submitFromField(UITextField* field) {
                 std::weak_ptr<bool> alive = alive_;
                 std::weak_ptr<litehtml::element> weakForm = form;
                 std::weak_ptr<litehtml::document> doc = document_;
-                RunLoop::main().performAfter(
-                    0,
-                    [this, alive, weakForm, doc] {
-                        auto f = weakForm.lock();
-                        if (alive.expired() || !f || doc.lock() != document_) return;
-                        submitForm(f, nullptr);
-                    },
-                    this);
+                RunLoop::main().performAfter(0, [this, alive, weakForm, doc] {
+                    auto f = weakForm.lock();
+                    if (alive.expired() || !f || doc.lock() != document_) return;
+                    submitForm(f, nullptr);
+                });
                 return;
             }
         return;
@@ -914,7 +962,9 @@ void WebPage::submitForm(const litehtml::element::ptr& form, const litehtml::ele
         }
         const std::string type = inputType(el);
         if (type == "checkbox" || type == "radio") {
-            if (hasAttr(el, "checked")) fields.emplace_back(name, hasAttr(el, "value") ? attr(el, "value") : "on");
+            for (const auto& c : controls_)
+                if (c.element == el && c.checked)
+                    fields.emplace_back(name, hasAttr(el, "value") ? attr(el, "value") : "on");
             return;
         }
         if (type == "button" || type == "reset" || type == "file") return;

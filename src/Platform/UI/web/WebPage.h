@@ -88,6 +88,7 @@ private:
     void rebuildTiles();
     void scheduleRelayout();
     void handleTap(CGPoint point);
+    void toggle(Control& control);
     void submitForm(const std::shared_ptr<litehtml::element>& form,
                     const std::shared_ptr<litehtml::element>& submitter);
     std::optional<URLParts> resolveReference(const std::string& ref) const;

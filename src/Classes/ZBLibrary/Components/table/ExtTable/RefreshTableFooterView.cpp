@@ -8,14 +8,13 @@ namespace {
 
 RefreshTablePullView::Layout footerLayout(const CGRect& frame) {
     const CGFloat w = frame.size.width;
-    return {CGRectMake(0, 40, w, 20), CGRectMake(0, 22, w, 20), CGRectMake(25, 5, 30, 55), CGRectMake(25, 32, 20, 20),
-            UIColor::blackColor(), "blackArrowUp.png"};
+    return {CGRectMake(0, 40, w, 20),   CGRectMake(0, 22, w, 20), CGRectMake(25, 5, 30, 55),
+            CGRectMake(25, 32, 20, 20), UIColor::blackColor(),    "blackArrowUp.png"};
 }
 
 } // namespace
 
-RefreshTableFooterView::RefreshTableFooterView(const CGRect& frame)
-    : RefreshTablePullView(frame, footerLayout(frame)) {
+RefreshTableFooterView::RefreshTableFooterView(const CGRect& frame) : RefreshTablePullView(frame, footerLayout(frame)) {
     setState(Normal);
 }
 

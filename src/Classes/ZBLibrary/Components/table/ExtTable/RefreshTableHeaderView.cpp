@@ -8,14 +8,13 @@ namespace {
 
 RefreshTablePullView::Layout headerLayout(const CGRect& frame) {
     const CGFloat w = frame.size.width, h = frame.size.height;
-    return {CGRectMake(0, h - 30, w, 20), CGRectMake(0, h - 48, w, 20), CGRectMake(25, h - 65, 30, 55),
-            CGRectMake(25, h - 38, 20, 20), UIColor::darkGrayColor(), "blackArrow.png"};
+    return {CGRectMake(0, h - 30, w, 20),   CGRectMake(0, h - 48, w, 20), CGRectMake(25, h - 65, 30, 55),
+            CGRectMake(25, h - 38, 20, 20), UIColor::darkGrayColor(),     "blackArrow.png"};
 }
 
 } // namespace
 
-RefreshTableHeaderView::RefreshTableHeaderView(const CGRect& frame)
-    : RefreshTablePullView(frame, headerLayout(frame)) {
+RefreshTableHeaderView::RefreshTableHeaderView(const CGRect& frame) : RefreshTablePullView(frame, headerLayout(frame)) {
     setState(Normal);
 }
 
