@@ -2,22 +2,9 @@
 #include "DeviceTestSupport.h"
 #include "Platform/Graphics/UIImage.h"
 
-#include <cairo.h>
-
 #include <fstream>
 
 namespace {
-
-std::shared_ptr<UIImage> solid(int w, int h) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    auto image = UIImage::imageWithSurface(s, 1);
-    cairo_surface_destroy(s);
-    return image;
-}
 
 class PhotoAlbumTest : public DeviceTest {
 protected:
@@ -33,8 +20,8 @@ TEST_F(PhotoAlbumTest, SavesUnderNewNamesAndAnswersOnTheLoop) {
     std::ofstream(home() / "Album" / "IMG_0007.png") << "not really";
 
     std::vector<std::optional<std::string>> answers;
-    UIImageWriteToSavedPhotosAlbum(solid(4, 3), [&](const auto& e) { answers.push_back(e); });
-    UIImageWriteToSavedPhotosAlbum(solid(4, 3), [&](const auto& e) { answers.push_back(e); });
+    UIImageWriteToSavedPhotosAlbum(solidPicture(4, 3), [&](const auto& e) { answers.push_back(e); });
+    UIImageWriteToSavedPhotosAlbum(solidPicture(4, 3), [&](const auto& e) { answers.push_back(e); });
     EXPECT_TRUE(answers.empty());
     tarvel::RunLoop::main().runUntilIdle();
     ASSERT_EQ(answers.size(), 2u);
@@ -65,7 +52,7 @@ TEST_F(PhotoAlbumTest, NilPictureFails) {
 TEST_F(PhotoAlbumTest, PickerOffersTheAlbumAndCutsACentreSquare) {
     EXPECT_FALSE(PhotoAlbum::isSourceTypeAvailable(UIImagePickerControllerSourceType::Camera));
     EXPECT_TRUE(PhotoAlbum::isSourceTypeAvailable(UIImagePickerControllerSourceType::PhotoLibrary));
-    ASSERT_TRUE(PhotoAlbum::save(solid(30, 20)));
+    ASSERT_TRUE(PhotoAlbum::save(solidPicture(30, 20)));
 
     ImagePickerModel picker;
     picker.allowsEditing = true;

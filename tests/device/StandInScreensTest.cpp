@@ -6,20 +6,7 @@
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIWindow.h"
 
-#include <cairo.h>
-
 namespace {
-
-std::shared_ptr<UIImage> solid(int w, int h) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 0, 0.5, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    auto image = UIImage::imageWithSurface(s, 1);
-    cairo_surface_destroy(s);
-    return image;
-}
 
 // A screen in a window that presents the stand-ins the way the client's screens do.
 class StandInScreensTest : public DeviceTest {
@@ -63,8 +50,8 @@ struct PickerDelegate : UIImagePickerControllerDelegate {
 };
 
 TEST_F(StandInScreensTest, PickerOffersTheAlbumAndHandsOverTheCentreSquare) {
-    ASSERT_TRUE(PhotoAlbum::save(solid(40, 20)));
-    ASSERT_TRUE(PhotoAlbum::save(solid(10, 10)));
+    ASSERT_TRUE(PhotoAlbum::save(solidPicture(40, 20)));
+    ASSERT_TRUE(PhotoAlbum::save(solidPicture(10, 10)));
     EXPECT_FALSE(UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::Camera));
 
     auto picker = UIImagePickerController::create();

@@ -223,6 +223,8 @@ TEST_F(PullViews, ReleaseAndLoadEndSettleOnTheInsets) {
 }
 
 TEST_F(PullViews, LastUpdateLineUsesTwelveHourClockAndIsStored) {
+    const char* oldTz = std::getenv("TZ");
+    const std::string savedTz = oldTz ? oldTz : "";
     setenv("TZ", "UTC", 1);
     tzset();
     // 2024-03-05 15:07:00 UTC: an afternoon time reads 03 without a mark.
@@ -241,7 +243,10 @@ TEST_F(PullViews, LastUpdateLineUsesTwelveHourClockAndIsStored) {
     delegate->date.reset();
     header->refreshLastUpdatedDate();
     EXPECT_EQ(header->lastUpdatedLabel()->text(), "");
-    unsetenv("TZ");
+    if (oldTz)
+        setenv("TZ", savedTz.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 

@@ -427,6 +427,15 @@ TEST_F(SampleForumTest, AppliesFaultsToTheCallsTheyName) {
     res = get("forum.getSlide_new", {{"count", "5"}});
     EXPECT_EQ(json::parse(res->body).size(), 5u) << "the fault was for one request";
 
+    // A status without a body still ends its reply at once (a client must not wait for the connection to close).
+    forum_->setFault({{"method", "forum.getSlide_new"}, {"status", 503}, {"times", 1}});
+    httplib::Client quick = client();
+    quick.set_read_timeout(2);
+    res = quick.Get("/api/mobile.php?method=forum.getSlide_new&api_key=" + forum_->apiKey());
+    ASSERT_TRUE(res) << "the empty error reply never ended";
+    EXPECT_EQ(res->status, 503);
+    EXPECT_EQ(res->body, "");
+
     // gzip on a short reply, only for a client that accepts it.
     forum_->setFault({{"method", "forum.updateBadge"}, {"gzip", true}});
     httplib::Client raw = client();

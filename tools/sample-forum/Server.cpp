@@ -216,6 +216,13 @@ void Server::reply(const httplib::Request& req, httplib::Response& res, std::str
         }
     }
     res.set_header("Vary", "Accept-Encoding");
+    if (body.empty()) {
+        // An empty provider would go out with no length at all and the client would wait for the connection to
+        // close; an empty reply must still end at once.
+        res.set_content(std::string(), type);
+        res.set_header("Content-Length", "0");
+        return;
+    }
     // A sized content provider keeps httplib from compressing on its own: gzip here is the server's choice.
     auto shared = std::make_shared<std::string>(std::move(body));
     res.set_content_provider(shared->size(), type, [shared](size_t offset, size_t length, httplib::DataSink& sink) {

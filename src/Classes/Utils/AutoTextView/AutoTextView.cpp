@@ -113,7 +113,16 @@ void AutoTextView::textViewDidChange(UITextView* textView) {
 }
 
 void AutoTextView::keyboardWillShow(const NSNotification& note) {
-    if (!aTextView_->isFirstResponder()) return;
+    if (!aTextView_->isFirstResponder()) {
+        // Another field took the keyboard over from the bar: the bar goes back to rest with its draft, and that
+        // field's keyboard going away later is none of the bar's business.
+        if (raisedKeyboard_) {
+            raisedKeyboard_ = false;
+            const CGRect target = initRect_;
+            UIView::animateWithDuration(durationOf(note), [this, target] { setFrame(target); });
+        }
+        return;
+    }
     raisedKeyboard_ = true;
     if (auto d = delg()) d->willBecameFirstResponse();
     const CGFloat keyboardHeight = endFrameOf(note).height();

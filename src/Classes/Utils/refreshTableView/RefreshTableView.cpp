@@ -2,10 +2,10 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/UIFont.h"
+#include "Platform/UI/NibLoader.h"
 #include "Platform/UI/UIActivityIndicatorView.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIImageView.h"
-#include "Platform/UI/NibLoader.h"
 #include "Platform/UI/UILabel.h"
 
 #include <cmath>

@@ -22,9 +22,9 @@ std::shared_ptr<CustomAlertView> CustomAlertView::init() {
     return self;
 }
 
-CustomAlertView::~CustomAlertView() {
-    if (cAlert_) cAlert_->dismissWithClickedButtonIndex(0, false);
-}
+// A box on screen is kept by the overlay until dismissed; a pending dismissal keeps its HUD alive, so nothing
+// is left to do here (and the HUD may go at exit, after the overlay).
+CustomAlertView::~CustomAlertView() = default;
 
 void CustomAlertView::adjustAlertView() {
     if (!cAlert_ || !cMessageLb_ || !cActivity_ || !cBgImgView_) return;
