@@ -53,3 +53,7 @@ ordered_json Forum::toJSON() const {
     j["tags"] = ordered_json(tags_);
     return j;
 }
+
+void Forum::countHeight() {
+    setHeight(45);
+}

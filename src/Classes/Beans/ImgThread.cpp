@@ -8,3 +8,7 @@ nlohmann::ordered_json ImgThread::toJSON() const {
     j["threads"] = std::move(threads);
     return j;
 }
+
+void ImgThread::countHeight() {
+    setHeight(120);
+}

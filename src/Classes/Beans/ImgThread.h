@@ -13,6 +13,8 @@ public:
     ImgThread() { threads_.reserve(2); }
     static std::shared_ptr<ImgThread> init() { return std::make_shared<ImgThread>(); }
     nlohmann::ordered_json toJSON() const override;
+    // The row height in the list (Post and Talk also leave their laid-out views in the list's view cache).
+    void countHeight() override;
 
     const std::vector<std::shared_ptr<Thread>>& threads() const { return threads_; }
     std::vector<std::shared_ptr<Thread>>& threads() { return threads_; }

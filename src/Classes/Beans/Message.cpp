@@ -28,3 +28,7 @@ ordered_json Message::toJSON() const {
     j["lasttime"] = lasttime_;
     return j;
 }
+
+void Message::countHeight() {
+    setHeight(80);
+}

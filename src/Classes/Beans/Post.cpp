@@ -1,6 +1,13 @@
 #include "Classes/Beans/Post.h"
 
 #include "Classes/Beans/BeanFields.h"
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/Utils/Post/TRRichView.h"
+#include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableViewCache.h"
+#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Graphics/UIColor.h"
+#include "Platform/Graphics/UIFont.h"
 
 using nlohmann::ordered_json;
 
@@ -39,4 +46,29 @@ ordered_json Post::toJSON() const {
     j["quote"] = quote_;
     j["total"] = total_;
     return j;
+}
+
+void Post::countHeight() {
+    auto cache = ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(cacheKey(), kZBTableViewCacheType);
+    if (!cache) {
+        tarvel::log::error("failed to get cache dict!<Post pid=" + pid_ + ">");
+        return;
+    }
+    CGFloat offset = 0;
+    if (!quote_.empty()) {
+        auto quoteView = std::make_shared<TRRichView>(CGRectMake(40, 74, 240, 30));
+        auto attr = ZBTextAttribute::init();
+        attr->setFont(UIFont::systemFontOfSize(gPostFontSize));
+        attr->setColor(UIColor::darkGrayColor());
+        quoteView->putStringAutoChangeLine(quote_, attr, false, 0, "");
+        quoteView->resizeHeight();
+        offset = quoteView->frame().size.height + 10;
+        (*cache)["q" + pid_] = quoteView;
+    }
+    auto body = std::make_shared<TRRichView>(CGRectMake(20, 72 + offset, 280, 30));
+    body->setTid(tid_);
+    body->parseContentString(message_);
+    body->resizeHeight();
+    (*cache)[pid_] = body;
+    setHeight(static_cast<float>(body->frame().origin.y + body->frame().size.height + 46));
 }

@@ -2,6 +2,15 @@
 
 #include "Classes/Beans/BeanFields.h"
 
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/Utils/Post/TRRichView.h"
+#include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableViewCache.h"
+#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Graphics/UIColor.h"
+#include "Platform/Graphics/UIFont.h"
+#include <algorithm>
+
 using nlohmann::ordered_json;
 
 std::shared_ptr<Talk> Talk::initWithDict(const ordered_json& dict) {
@@ -28,4 +37,18 @@ ordered_json Talk::toJSON() const {
     j["isnew"] = isnew_;
     j["pmid"] = pmid_;
     return j;
+}
+
+void Talk::countHeight() {
+    auto cache = ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(cacheKey(), kZBTableViewCacheType);
+    if (!cache) {
+        tarvel::log::error("failed to get cache dict!<Talk pmid=" + pmid_ + " idx=" + std::to_string(idx()) + ">");
+        return;
+    }
+    const CGFloat width = std::clamp<CGFloat>(sizeWithFont(message_, UIFont::systemFontOfSize(15)).width, 50, 160);
+    auto view = std::make_shared<TRRichView>(CGRectMake(80, 32, width, 30));
+    view->parseContentString(message_);
+    view->resizeHeight();
+    setHeight(static_cast<float>(view->frame().origin.y + view->frame().size.height + 5 + 10));
+    (*cache)[std::to_string(idx())] = view;
 }

@@ -16,6 +16,8 @@ public:
     // Reads the forum's JSON object; a missing key (or a value that is no object at all) leaves the field empty.
     static std::shared_ptr<Talk> initWithDict(const nlohmann::ordered_json& dict);
     nlohmann::ordered_json toJSON() const override;
+    // The row height in the list (Post and Talk also leave their laid-out views in the list's view cache).
+    void countHeight() override;
 
     const std::string& uid() const { return uid_; }
     void setUid(std::string v) { uid_ = std::move(v); }

@@ -73,3 +73,10 @@ ordered_json Thread::toJSON() const {
     j["url"] = url_;
     return j;
 }
+
+void Thread::countHeight() {
+    if (mode_ == 0)
+        setHeight(imgurl_.empty() ? 80 : 90);
+    else if (mode_ == 2)
+        setHeight(166);
+}

@@ -142,10 +142,7 @@ Header TRNetworkManager::addPostOperation(const std::string& url, uint32_t reqTy
     if (const std::string device = UIDevice::currentDevice().uniqueIdentifier(); !device.empty())
         request->addPostValue("deviceid", device);
     request->setPostEncoding(encoding);
-    auto header = std::make_shared<NetworkHeader>();
-    header->setNetDelegate(delegate);
-    header->setRequest(request);
-    header->setReqType(reqType);
+    auto header = headerFor(request, reqType, delegate);
     enqueue(request, header);
     return header;
 }

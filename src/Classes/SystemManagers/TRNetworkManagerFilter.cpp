@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextUtil.h"
 
+#include <optional>
 #include <string_view>
 
 using nlohmann::ordered_json;
@@ -132,48 +133,41 @@ bool result(NetworkHeader& header, const char* failure, const char* success) {
     return false;
 }
 
-// A value handed over as the forum sent it: a JSON array or object.
-bool value(NetworkHeader& header, const char* zeroMessage) {
+// A reply that must be a JSON object (or, with arrayToo, an array): "0" fails with zeroMessage, any other shape
+// as a parse error. Answers the JSON, or nothing after setting the failure.
+std::optional<ordered_json> structuredReply(NetworkHeader& header, const char* zeroMessage, bool arrayToo = false) {
     const std::string& text = header.data().text();
     if (text == "0") {
         header.setData(zeroMessage);
-        return false;
+        return std::nullopt;
     }
     ordered_json json = parse(text);
-    if (!json.is_array() && !json.is_object()) {
+    if (!json.is_object() && !(arrayToo && json.is_array())) {
         header.setData(kParseError);
-        return false;
+        return std::nullopt;
     }
-    header.setData(NetworkData(std::move(json)));
+    return json;
+}
+
+// A value handed over as the forum sent it: a JSON array or object.
+bool value(NetworkHeader& header, const char* zeroMessage) {
+    auto json = structuredReply(header, zeroMessage, true);
+    if (!json) return false;
+    header.setData(NetworkData(std::move(*json)));
     return true;
 }
 
 bool profile(NetworkHeader& header) {
-    const std::string& text = header.data().text();
-    if (text == "0") {
-        header.setData(kNoData);
-        return false;
-    }
-    ordered_json json = parse(text);
-    if (!json.is_object()) {
-        header.setData(kParseError);
-        return false;
-    }
-    header.setData(User::initWithDict(json));
+    auto json = structuredReply(header, kNoData);
+    if (!json) return false;
+    header.setData(User::initWithDict(*json));
     return true;
 }
 
 bool posts(NetworkHeader& header) {
-    const std::string& text = header.data().text();
-    if (text == "0") {
-        header.setData(kNoData);
-        return false;
-    }
-    ordered_json json = parse(text);
-    if (!json.is_object()) {
-        header.setData(kParseError);
-        return false;
-    }
+    auto reply = structuredReply(header, kNoData);
+    if (!reply) return false;
+    const ordered_json& json = *reply;
     std::vector<std::shared_ptr<Post>> page;
     auto it = json.find("posts");
     if (it != json.end() && !it->is_null()) {
@@ -196,21 +190,13 @@ bool carriesSession(const ordered_json& reply) {
 }
 
 bool loginReply(NetworkHeader& header) {
-    const std::string& text = header.data().text();
-    if (text == "0") {
+    auto json = structuredReply(header, kLoginFailed);
+    if (!json) return false;
+    if (tarvel::text::jsonTextAt(*json, "result") == "0" || !carriesSession(*json)) {
         header.setData(kLoginFailed);
         return false;
     }
-    ordered_json json = parse(text);
-    if (!json.is_object()) {
-        header.setData(kParseError);
-        return false;
-    }
-    if (tarvel::text::jsonTextAt(json, "result") == "0" || !carriesSession(json)) {
-        header.setData(kLoginFailed);
-        return false;
-    }
-    auto user = User::initWithDict(json);
+    auto user = User::initWithDict(*json);
     // The login takes effect here, before any delegate hears of it, and also when the asker has gone meanwhile.
     gLoginUser = user;
     isLogined = true;

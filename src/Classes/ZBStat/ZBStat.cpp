@@ -121,14 +121,7 @@ void ZBStat::abandonUpload() {
     sending_ = false;
 }
 
-bool ZBStat::isActive() const {
-    return appTimer_ != nullptr;
-}
-
-void ZBStat::startAPP() {
-    stopTimers();
-    // An upload of the previous activity would confirm records that are about to be restored anew.
-    abandonUpload();
+void ZBStat::dropHeldRecords() {
     {
         std::lock_guard s(sendingLock_);
         sendingQueue_.clear();
@@ -145,6 +138,17 @@ void ZBStat::startAPP() {
         std::lock_guard a(appLock_);
         appStatData_.reset();
     }
+}
+
+bool ZBStat::isActive() const {
+    return appTimer_ != nullptr;
+}
+
+void ZBStat::startAPP() {
+    stopTimers();
+    // An upload of the previous activity would confirm records that are about to be restored anew.
+    abandonUpload();
+    dropHeldRecords();
     loadSendingQueue();
     loadAppStatData();
     loadEventQueue();
@@ -184,22 +188,7 @@ void ZBStat::endAPP() {
     savePageQueue();
     saveSendingQueue();
     NSUserDefaults::standardUserDefaults().synchronize();
-    {
-        std::lock_guard a(appLock_);
-        appStatData_.reset();
-    }
-    {
-        std::lock_guard s(sendingLock_);
-        sendingQueue_.clear();
-    }
-    {
-        std::lock_guard e(eventLock_);
-        eventQueue_.clear();
-    }
-    {
-        std::lock_guard p(pageLock_);
-        pageQueue_.clear();
-    }
+    dropHeldRecords();
     sending_ = false;
 }
 

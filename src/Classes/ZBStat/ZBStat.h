@@ -22,7 +22,7 @@ using ZBStatQueue = std::vector<ZBStatDataPtr>;
 // kept in queues that are saved to the user defaults every 2 s and uploaded every 20 s. Main thread only; each
 // queue still has its own lock, always taken in the order sending, then event or page.
 class ZBStat : public NetworkProtocol, public std::enable_shared_from_this<ZBStat> {
-  public:
+public:
     // User-defaults keys of the saved state.
     static constexpr const char* kAppKey = "ZBSTAT_APP_KEY";
     static constexpr const char* kEventKey = "ZBSTAT_EVENT_KEY";
@@ -85,7 +85,7 @@ class ZBStat : public NetworkProtocol, public std::enable_shared_from_this<ZBSta
     ZBStatNetworkManager& network() const { return *network_; }
     bool isActive() const;
 
-  private:
+private:
     ZBStat();
     size_t heldRecordCount() const;
     ZBStatDataPtr makeRecord(const std::string& event) const;
@@ -94,6 +94,8 @@ class ZBStat : public NetworkProtocol, public std::enable_shared_from_this<ZBSta
     void saveQueue(const char* key, const ZBStatQueue& queue, std::recursive_mutex& lock);
     // Drops the callbacks of an upload in flight; its records stay queued and go out again.
     void abandonUpload();
+    // Empties the queues and the app record in memory only; what is saved stays saved.
+    void dropHeldRecords();
 
     ZBStatDataPtr appStatData_;
     ZBStatQueue eventQueue_;

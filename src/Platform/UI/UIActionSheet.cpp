@@ -18,7 +18,7 @@ constexpr double kSlide = 0.3;
 
 } // namespace
 
-UIActionSheet::UIActionSheet() : UIView(CGRectMake(0, kScreenHeight, kScreenWidth, 100)) {
+UIActionSheet::UIActionSheet() : ModalButtonBox(CGRectMake(0, kScreenHeight, kScreenWidth, 100)) {
     setBackgroundColor(UIColor::colorWithRed(0.12, 0.14, 0.18, 0.92));
     titleLabel_ = std::make_shared<UILabel>();
     titleLabel_->setFont(UIFont::systemFontOfSize(13));
@@ -56,17 +56,6 @@ void UIActionSheet::setTitle(const std::optional<std::string>& title) {
     setNeedsLayout();
 }
 
-int UIActionSheet::addButtonWithTitle(const std::string& title) {
-    buttons_.push_back(title);
-    rebuildButtons();
-    return static_cast<int>(buttons_.size()) - 1;
-}
-
-std::string UIActionSheet::buttonTitleAtIndex(int index) const {
-    if (index < 0 || index >= numberOfButtons()) return {};
-    return buttons_[static_cast<size_t>(index)];
-}
-
 void UIActionSheet::setCancelButtonIndex(int index) {
     cancelIndex_ = (index >= 0 && index < numberOfButtons()) ? index : -1;
     rebuildButtons();
@@ -83,29 +72,11 @@ int UIActionSheet::firstOtherButtonIndex() const {
     return -1;
 }
 
-void UIActionSheet::rebuildButtons() {
-    for (auto& b : buttonViews_)
-        b->removeFromSuperview();
-    buttonViews_.clear();
-    std::weak_ptr<UIActionSheet> weak =
-        std::static_pointer_cast<UIActionSheet>(std::const_pointer_cast<UIResponder>(weak_from_this().lock()));
-    for (int i = 0; i < numberOfButtons(); ++i) {
-        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
-        button->setTitle(buttons_[static_cast<size_t>(i)], UIControlStateNormal);
-        button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-        button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(18));
-        const bool destructive = i == destructiveIndex_;
-        button->setBackgroundImage(tarvel::ui::alertButtonPicture(false, destructive), UIControlStateNormal);
-        button->setBackgroundImage(tarvel::ui::alertButtonPicture(true, destructive), UIControlStateHighlighted);
-        button->addTarget(
-            [weak, i](UIControl*, UIEvent*) {
-                if (auto me = weak.lock()) me->buttonTapped(i);
-            },
-            UIControlEventTouchUpInside);
-        addSubview(button);
-        buttonViews_.push_back(button);
-    }
-    setNeedsLayout();
+void UIActionSheet::styleButton(UIButton& button, int index) {
+    button.titleLabel()->setFont(UIFont::boldSystemFontOfSize(18));
+    const bool destructive = index == destructiveIndex_;
+    button.setBackgroundImage(tarvel::ui::alertButtonPicture(false, destructive), UIControlStateNormal);
+    button.setBackgroundImage(tarvel::ui::alertButtonPicture(true, destructive), UIControlStateHighlighted);
 }
 
 CGFloat UIActionSheet::sheetHeight() const {
@@ -140,10 +111,6 @@ void UIActionSheet::layoutSubviews() {
     }
 }
 
-bool UIActionSheet::isVisible() const {
-    return tarvel::ui::ModalOverlay::shared().contains(this);
-}
-
 void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
     (void)view;
     auto self = std::static_pointer_cast<UIActionSheet>(std::const_pointer_cast<UIResponder>(shared_from_this()));
@@ -164,32 +131,16 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>& view) {
     if (!wasShown && d) d->didPresentActionSheet(this);
 }
 
-void UIActionSheet::dismissWithClickedButtonIndex(int buttonIndex, bool animated) {
-    (void)animated;
-    if (!isVisible()) return;
-    auto self = std::static_pointer_cast<UIActionSheet>(std::const_pointer_cast<UIResponder>(shared_from_this()));
+void UIActionSheet::notifyClicked(int buttonIndex) {
+    if (auto d = delegate()) d->clickedButtonAtIndex(this, buttonIndex);
+}
+
+void UIActionSheet::notifyWillDismiss(int buttonIndex) {
     if (auto d = delegate()) d->willDismissWithButtonIndex(this, buttonIndex);
-    tarvel::ui::ModalOverlay::shared().remove(this);
+}
+
+void UIActionSheet::notifyDidDismiss(int buttonIndex) {
     if (auto d = delegate()) d->didDismissWithButtonIndex(this, buttonIndex);
-}
-
-void UIActionSheet::buttonTapped(int index) {
-    if (!isVisible()) return;
-    auto self = std::static_pointer_cast<UIActionSheet>(std::const_pointer_cast<UIResponder>(shared_from_this()));
-    if (auto d = delegate()) d->clickedButtonAtIndex(this, index);
-    dismissWithClickedButtonIndex(index, true);
-}
-
-bool UIActionSheet::pressButtonAtIndex(int buttonIndex) {
-    if (!isVisible() || buttonIndex < 0 || buttonIndex >= numberOfButtons()) return false;
-    buttonTapped(buttonIndex);
-    return true;
-}
-
-bool UIActionSheet::pressButtonWithTitle(const std::string& title) {
-    auto it = std::find(buttons_.begin(), buttons_.end(), title);
-    if (it == buttons_.end()) return false;
-    return pressButtonAtIndex(static_cast<int>(it - buttons_.begin()));
 }
 
 std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/UI/UIView.h"
+#include "Platform/UI/ModalButtonBox.h"
 
 #include <memory>
 #include <optional>
@@ -39,7 +39,7 @@ enum UIActionSheetStyle {
 // A column of choices that slides up from the bottom of the screen over the dimmed screens. Button indices:
 // the destructive button first (0), then the other buttons, the cancel button last. It shows in the same
 // overlay as the alerts (above every window), is kept alive while shown, and is listed in visibleSheets().
-class UIActionSheet : public UIView {
+class UIActionSheet : public tarvel::ui::ModalButtonBox {
 public:
     UIActionSheet();
     ~UIActionSheet() override;
@@ -59,44 +59,37 @@ public:
     UIActionSheetStyle actionSheetStyle() const { return style_; }
     void setActionSheetStyle(UIActionSheetStyle style) { style_ = style; }
 
-    int addButtonWithTitle(const std::string& title);
-    int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
-    std::string buttonTitleAtIndex(int index) const;
-    int cancelButtonIndex() const { return cancelIndex_; }
+    // Buttons, visibility, dismissal and presses come from ModalButtonBox.
     void setCancelButtonIndex(int index);
     int destructiveButtonIndex() const { return destructiveIndex_; }
     void setDestructiveButtonIndex(int index);
     int firstOtherButtonIndex() const;
 
-    bool isVisible() const;
     // The sheet slides up over the whole screen, whatever view it is shown from.
     void showInView(const std::shared_ptr<UIView>& view);
     void showFromTabBar(const std::shared_ptr<UIView>& tabBar) { showInView(tabBar); }
     void showFromToolbar(const std::shared_ptr<UIView>& toolbar) { showInView(toolbar); }
-    void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
-
-    bool pressButtonAtIndex(int buttonIndex);
-    bool pressButtonWithTitle(const std::string& title);
 
     static std::vector<std::shared_ptr<UIActionSheet>> visibleSheets();
     static std::shared_ptr<UIActionSheet> topSheet();
 
     const std::shared_ptr<UILabel>& titleLabel() const { return titleLabel_; }
-    const std::vector<std::shared_ptr<UIButton>>& buttonViews() const { return buttonViews_; }
     void layoutSubviews() override;
 
+protected:
+    void styleButton(UIButton& button, int index) override;
+    void notifyClicked(int buttonIndex) override;
+    void notifyWillDismiss(int buttonIndex) override;
+    void notifyDidDismiss(int buttonIndex) override;
+
 private:
-    void rebuildButtons();
     CGFloat sheetHeight() const;
-    void buttonTapped(int index);
 
     std::optional<std::string> title_;
     std::weak_ptr<UIActionSheetDelegate> delegate_;
     UIActionSheetStyle style_ = UIActionSheetStyleAutomatic;
-    std::vector<std::string> buttons_;
-    int cancelIndex_ = -1, destructiveIndex_ = -1;
+    int destructiveIndex_ = -1;
     std::shared_ptr<UILabel> titleLabel_;
-    std::vector<std::shared_ptr<UIButton>> buttonViews_;
 };
 
 using UIActionSheetPtr = std::shared_ptr<UIActionSheet>;

@@ -126,7 +126,7 @@ void ModalOverlay::removeAll() {
 
 // ---------------------------------------------------------------- the alert
 
-UIAlertView::UIAlertView() : UIView(CGRectMake(0, 0, kWidth, 120)) {
+UIAlertView::UIAlertView() : ModalButtonBox(CGRectMake(0, 0, kWidth, 120)) {
     setBackgroundColor(UIColor::clearColor());
     background_ = std::make_shared<UIImageView>(bounds());
     background_->setImage(tarvel::ui::alertBoxPicture());
@@ -177,17 +177,6 @@ void UIAlertView::setMessage(const std::optional<std::string>& message) {
     setNeedsLayout();
 }
 
-int UIAlertView::addButtonWithTitle(const std::string& title) {
-    buttons_.push_back(title);
-    rebuildButtons();
-    return static_cast<int>(buttons_.size()) - 1;
-}
-
-std::string UIAlertView::buttonTitleAtIndex(int index) const {
-    if (index < 0 || index >= numberOfButtons()) return {};
-    return buttons_[static_cast<size_t>(index)];
-}
-
 void UIAlertView::setCancelButtonIndex(int index) {
     cancelIndex_ = (index >= 0 && index < numberOfButtons()) ? index : -1;
     setNeedsLayout();
@@ -199,27 +188,10 @@ int UIAlertView::firstOtherButtonIndex() const {
     return -1;
 }
 
-void UIAlertView::rebuildButtons() {
-    for (auto& b : buttonViews_)
-        b->removeFromSuperview();
-    buttonViews_.clear();
-    for (int i = 0; i < numberOfButtons(); ++i) {
-        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
-        button->setTitle(buttons_[static_cast<size_t>(i)], UIControlStateNormal);
-        button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-        button->setBackgroundImage(tarvel::ui::alertButtonPicture(false), UIControlStateNormal);
-        button->setBackgroundImage(tarvel::ui::alertButtonPicture(true), UIControlStateHighlighted);
-        std::weak_ptr<UIAlertView> weak =
-            std::static_pointer_cast<UIAlertView>(std::const_pointer_cast<UIResponder>(weak_from_this().lock()));
-        button->addTarget(
-            [weak, i](UIControl*, UIEvent*) {
-                if (auto me = weak.lock()) me->buttonTapped(i);
-            },
-            UIControlEventTouchUpInside);
-        addSubview(button);
-        buttonViews_.push_back(button);
-    }
-    setNeedsLayout();
+void UIAlertView::styleButton(UIButton& button, int index) {
+    (void)index; // the cancel button's bold title is set at layout, as the cancel index may change
+    button.setBackgroundImage(tarvel::ui::alertButtonPicture(false), UIControlStateNormal);
+    button.setBackgroundImage(tarvel::ui::alertButtonPicture(true), UIControlStateHighlighted);
 }
 
 CGSize UIAlertView::boxSize() const {
@@ -281,10 +253,6 @@ void UIAlertView::layoutSubviews() {
         buttonViews_[static_cast<size_t>(cancelIndex_)]->setFrame(CGRectMake(kPadding, by, inner, kButtonHeight));
 }
 
-bool UIAlertView::isVisible() const {
-    return tarvel::ui::ModalOverlay::shared().contains(this);
-}
-
 void UIAlertView::show() {
     auto self = std::static_pointer_cast<UIAlertView>(std::const_pointer_cast<UIResponder>(shared_from_this()));
     const bool wasShown = isVisible();
@@ -303,33 +271,21 @@ void UIAlertView::show() {
     if (d) d->didPresentAlertView(this);
 }
 
-void UIAlertView::dismissWithClickedButtonIndex(int buttonIndex, bool animated) {
-    (void)animated; // the box goes at once; nothing waits on a fade-out
-    if (!isVisible()) return;
-    auto self = std::static_pointer_cast<UIAlertView>(std::const_pointer_cast<UIResponder>(shared_from_this()));
+void UIAlertView::notifyClicked(int buttonIndex) {
+    if (auto d = delegate()) d->clickedButtonAtIndex(this, buttonIndex);
+}
+
+void UIAlertView::notifyWillDismiss(int buttonIndex) {
     if (auto d = delegate()) d->willDismissWithButtonIndex(this, buttonIndex);
-    tarvel::ui::ModalOverlay::shared().remove(this);
-    setAlpha(1);
+}
+
+void UIAlertView::notifyDidDismiss(int buttonIndex) {
     if (auto d = delegate()) d->didDismissWithButtonIndex(this, buttonIndex);
 }
 
-void UIAlertView::buttonTapped(int index) {
-    if (!isVisible()) return;
-    auto self = std::static_pointer_cast<UIAlertView>(std::const_pointer_cast<UIResponder>(shared_from_this()));
-    if (auto d = delegate()) d->clickedButtonAtIndex(this, index);
-    dismissWithClickedButtonIndex(index, true);
-}
-
-bool UIAlertView::pressButtonAtIndex(int buttonIndex) {
-    if (!isVisible() || buttonIndex < 0 || buttonIndex >= numberOfButtons()) return false;
-    buttonTapped(buttonIndex);
-    return true;
-}
-
-bool UIAlertView::pressButtonWithTitle(const std::string& title) {
-    auto it = std::find(buttons_.begin(), buttons_.end(), title);
-    if (it == buttons_.end()) return false;
-    return pressButtonAtIndex(static_cast<int>(it - buttons_.begin()));
+void UIAlertView::didLeaveOverlay() {
+    // A dismissal during the fade-in must not leave the next show starting half transparent.
+    setAlpha(1);
 }
 
 std::vector<std::shared_ptr<UIAlertView>> UIAlertView::visibleAlerts() {

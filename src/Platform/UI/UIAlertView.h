@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/UI/UIView.h"
+#include "Platform/UI/ModalButtonBox.h"
 
 #include <memory>
 #include <optional>
@@ -37,7 +37,7 @@ public:
 //
 // The box is an ordinary view: its look is the picture view at the back of its subviews, and callers may add
 // views of their own to it. It has a superview (the overlay) exactly while it is shown.
-class UIAlertView : public UIView {
+class UIAlertView : public tarvel::ui::ModalButtonBox {
 public:
     UIAlertView();
     ~UIAlertView() override;
@@ -58,26 +58,12 @@ public:
     std::shared_ptr<UIAlertViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UIAlertViewDelegate>& delegate) { delegate_ = delegate; }
 
-    // Answers the new button's index.
-    int addButtonWithTitle(const std::string& title);
-    int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
-    // Empty for an index out of range.
-    std::string buttonTitleAtIndex(int index) const;
-    int cancelButtonIndex() const { return cancelIndex_; }
+    // Buttons, visibility, dismissal and presses come from ModalButtonBox.
     void setCancelButtonIndex(int index);
     int firstOtherButtonIndex() const;
 
-    bool isVisible() const;
     // Shows the alert (animated fade); showing a shown alert only brings it to the top and lays it out again.
     void show();
-    // Takes the alert away as if that button had been pressed, without clickedButtonAtIndex: the delegate hears
-    // willDismiss and didDismiss. Nothing happens when the alert is not shown.
-    void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
-
-    // What a user's press does: clickedButtonAtIndex, then the dismissal. False when the alert is not shown or
-    // has no such button.
-    bool pressButtonAtIndex(int buttonIndex);
-    bool pressButtonWithTitle(const std::string& title);
 
     // The alerts on screen, bottom to top, and the top one (nil when none).
     static std::vector<std::shared_ptr<UIAlertView>> visibleAlerts();
@@ -88,25 +74,25 @@ public:
     const std::shared_ptr<UIImageView>& backgroundImageView() const { return background_; }
     const std::shared_ptr<UILabel>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<UILabel>& messageLabel() const { return messageLabel_; }
-    // The button views, by button index.
-    const std::vector<std::shared_ptr<UIButton>>& buttonViews() const { return buttonViews_; }
 
     void layoutSubviews() override;
 
     static constexpr CGFloat kWidth = 284;
 
+protected:
+    void styleButton(UIButton& button, int index) override;
+    void notifyClicked(int buttonIndex) override;
+    void notifyWillDismiss(int buttonIndex) override;
+    void notifyDidDismiss(int buttonIndex) override;
+    void didLeaveOverlay() override;
+
 private:
-    void rebuildButtons();
     CGSize boxSize() const;
-    void buttonTapped(int index);
 
     std::optional<std::string> title_, message_;
     std::weak_ptr<UIAlertViewDelegate> delegate_;
-    std::vector<std::string> buttons_;
-    int cancelIndex_ = -1;
     std::shared_ptr<UIImageView> background_;
     std::shared_ptr<UILabel> titleLabel_, messageLabel_;
-    std::vector<std::shared_ptr<UIButton>> buttonViews_;
 };
 
 using UIAlertViewPtr = std::shared_ptr<UIAlertView>;

@@ -5,6 +5,7 @@
 #include "Platform/Graphics/CGContext.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/Host/HostHooks.h"
+#include "Platform/UI/TextInputFocus.h"
 #include "Platform/UI/UIPickerView.h"
 #include "Platform/UI/UISearchBar.h"
 #include "Platform/UI/UITextView.h"
@@ -172,40 +173,36 @@ bool UITextField::canBecomeFirstResponder() const {
 }
 
 bool UITextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder()) return false;
-    auto keep = shared_from_this();
-    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(this)) return false;
-    {
-        // The input giving up the focus must not take the keyboard down: it stays for this one.
-        UIKeyboard::Handover handover;
-        if (!UIResponder::becomeFirstResponder()) return false;
-    }
-    editing_ = true;
-    if (clearsOnBegin_) buffer_.setText("");
-    buffer_.setSelectedRange({buffer_.length(), 0});
-    setNeedsDisplay();
-    if (auto d = delegate()) d->textFieldDidBeginEditing(this);
-    sendActionsForControlEvents(UIControlEventEditingDidBegin);
-    NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidBeginEditingNotification, this);
-    if (isFirstResponder()) UIKeyboard::shared().inputDidBecomeFirstResponder(this);
-    return true;
+    return tarvel::ui::takeTextFocus(
+        *this, editing_,
+        [this] {
+            auto d = delegate();
+            return !d || d->textFieldShouldBeginEditing(this);
+        },
+        [this] {
+            if (clearsOnBegin_) buffer_.setText("");
+            buffer_.setSelectedRange({buffer_.length(), 0});
+            setNeedsDisplay();
+            if (auto d = delegate()) d->textFieldDidBeginEditing(this);
+            sendActionsForControlEvents(UIControlEventEditingDidBegin);
+            NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidBeginEditingNotification,
+                                                                       this);
+        });
 }
 
 bool UITextField::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    auto keep = shared_from_this();
-    // A field leaving the window gives up the focus whatever its delegate says.
-    const bool leaving = window() == nullptr;
-    if (auto d = delegate(); d && !leaving && !d->textFieldShouldEndEditing(this)) return false;
-    if (!UIResponder::resignFirstResponder()) return false;
-    editing_ = false;
-    setNeedsDisplay();
-    if (auto d = delegate()) d->textFieldDidEndEditing(this);
-    sendActionsForControlEvents(UIControlEventEditingDidEnd);
-    NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidEndEditingNotification, this);
-    UIKeyboard::shared().inputDidResignFirstResponder(this);
-    return true;
+    return tarvel::ui::giveUpTextFocus(
+        *this, editing_, window() == nullptr,
+        [this] {
+            auto d = delegate();
+            return !d || d->textFieldShouldEndEditing(this);
+        },
+        [this] {
+            setNeedsDisplay();
+            if (auto d = delegate()) d->textFieldDidEndEditing(this);
+            sendActionsForControlEvents(UIControlEventEditingDidEnd);
+            NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidEndEditingNotification, this);
+        });
 }
 
 void UITextField::didMoveToWindow() {

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/CGContext.h"
+#include "Platform/UI/TextInputFocus.h"
 #include "Platform/UI/UITextField.h"
 #include "Platform/UI/UIWindow.h"
 
@@ -156,35 +157,32 @@ bool UITextView::canBecomeFirstResponder() const {
 }
 
 bool UITextView::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder()) return false;
-    auto keep = shared_from_this();
-    if (auto d = delegate(); d && !d->textViewShouldBeginEditing(this)) return false;
-    {
-        UIKeyboard::Handover handover;
-        if (!UIResponder::becomeFirstResponder()) return false;
-    }
-    editing_ = true;
-    buffer_.setSelectedRange({buffer_.length(), 0});
-    setNeedsDisplay();
-    if (auto d = delegate()) d->textViewDidBeginEditing(this);
-    NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidBeginEditingNotification, this);
-    if (isFirstResponder()) UIKeyboard::shared().inputDidBecomeFirstResponder(this);
-    return true;
+    return tarvel::ui::takeTextFocus(
+        *this, editing_,
+        [this] {
+            auto d = delegate();
+            return !d || d->textViewShouldBeginEditing(this);
+        },
+        [this] {
+            buffer_.setSelectedRange({buffer_.length(), 0});
+            setNeedsDisplay();
+            if (auto d = delegate()) d->textViewDidBeginEditing(this);
+            NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidBeginEditingNotification, this);
+        });
 }
 
 bool UITextView::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    auto keep = shared_from_this();
-    const bool leaving = window() == nullptr;
-    if (auto d = delegate(); d && !leaving && !d->textViewShouldEndEditing(this)) return false;
-    if (!UIResponder::resignFirstResponder()) return false;
-    editing_ = false;
-    setNeedsDisplay();
-    if (auto d = delegate()) d->textViewDidEndEditing(this);
-    NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidEndEditingNotification, this);
-    UIKeyboard::shared().inputDidResignFirstResponder(this);
-    return true;
+    return tarvel::ui::giveUpTextFocus(
+        *this, editing_, window() == nullptr,
+        [this] {
+            auto d = delegate();
+            return !d || d->textViewShouldEndEditing(this);
+        },
+        [this] {
+            setNeedsDisplay();
+            if (auto d = delegate()) d->textViewDidEndEditing(this);
+            NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidEndEditingNotification, this);
+        });
 }
 
 void UITextView::didMoveToWindow() {

@@ -82,10 +82,7 @@ std::shared_ptr<NetworkHeader> NetworkManager::addGetOperation(const std::string
     tarvel::log::info("murl:{" + tarvel::log::maskSecrets(url) + "}");
     auto request = HttpRequest::create(url);
     request->setTimeout(kGetTimeout);
-    auto header = std::make_shared<NetworkHeader>();
-    header->setNetDelegate(delegate);
-    header->setRequest(request);
-    header->setReqType(reqType);
+    auto header = headerFor(request, reqType, delegate);
     enqueue(request, header);
     return header;
 }
@@ -98,10 +95,7 @@ std::shared_ptr<NetworkHeader> NetworkManager::addPostOperation(const std::strin
     request->setTimeout(kPostTimeout);
     addPostParts(*request, postDatas);
     request->setPostEncoding(tarvel::text::Encoding::UTF8);
-    auto header = std::make_shared<NetworkHeader>();
-    header->setNetDelegate(delegate);
-    header->setRequest(request);
-    header->setReqType(reqType);
+    auto header = headerFor(request, reqType, delegate);
     enqueue(request, header);
     return header;
 }
@@ -130,13 +124,19 @@ std::shared_ptr<NetworkHeader> NetworkManager::download(const std::string& url, 
     auto request = HttpRequest::create(url);
     request->addRequestHeader("Referer", tarvel::Settings::shared().forumRoot());
     request->setTimeout(timeout);
+    auto header = headerFor(request, reqType, delegate);
+    header->setData(localeFile);
+    request->setDownloadDestinationPath(path);
+    enqueue(request, header);
+    return header;
+}
+
+std::shared_ptr<NetworkHeader> NetworkManager::headerFor(const std::shared_ptr<HttpRequest>& request, uint32_t reqType,
+                                                         const std::shared_ptr<NetworkProtocol>& delegate) {
     auto header = std::make_shared<NetworkHeader>();
     header->setNetDelegate(delegate);
     header->setRequest(request);
     header->setReqType(reqType);
-    header->setData(localeFile);
-    request->setDownloadDestinationPath(path);
-    enqueue(request, header);
     return header;
 }
 

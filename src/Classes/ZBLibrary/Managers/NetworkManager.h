@@ -77,6 +77,9 @@ protected:
     // and starts the queue. Every transport of a subclass sends through here.
     void enqueue(const std::shared_ptr<tarvel::net::HttpRequest>& request,
                  const std::shared_ptr<NetworkHeader>& header);
+    // The header a request's reply is delivered with: its delegate, the request and the request type.
+    static std::shared_ptr<NetworkHeader> headerFor(const std::shared_ptr<tarvel::net::HttpRequest>& request,
+                                                    uint32_t reqType, const std::shared_ptr<NetworkProtocol>& delegate);
     // Adds the fields as the form's parts, in order.
     static void addPostParts(tarvel::net::HttpRequest& request, const PostDatas& postDatas);
 

@@ -1,0 +1,131 @@
+// The headline figure: a page of 20 posts from the reply bytes to laid-out rows (the reply filter, the beans,
+// the markup parser and the rich text layout with the real text measurer), in microseconds per page. Then the
+// parser alone in MB/s over ordinary and adversarial bodies, at growing sizes so a quadratic turn would show
+// in the fitted complexity.
+
+#include "Classes/Beans/Post.h"
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/SystemManagers/TRNetworkManager.h"
+#include "Classes/Utils/Post/TRRichView.h"
+#include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableViewCache.h"
+#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
+#include "Platform/Foundation/Log.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace {
+
+std::string postsPage(int posts) {
+    nlohmann::ordered_json page = {{"total", "137"}, {"posts", nlohmann::ordered_json::array()}};
+    for (int i = 0; i < posts; ++i) {
+        std::string body;
+        for (int k = 0; k < 6; ++k)
+            body += "这是第" + std::to_string(i) + "楼的回复，说说今天的天气和交通。<img src=\"static/image/smiley/" +
+                    "tiger/" + std::to_string(k + 1) + ".gif\" smilieid=\"1\"><br /><br />";
+        body += "详情见<a href=\"http://127.0.0.1:9/t\">http://127.0.0.1:9/thread-" + std::to_string(i) +
+                ".html</a><br /><br />";
+        body += "<face src='tiger/12.gif'><b>加粗</b>后面的文字比较长，需要在行尾换行才能放下全部内容。";
+        if (i % 3 == 0) body += "<br /><br /><img src='http://127.0.0.1:9/pic" + std::to_string(i) + ".thumb.jpg'>";
+        page["posts"].push_back({{"tid", "1001"},
+                                 {"pid", std::to_string(50000 + i)},
+                                 {"subject", i == 0 ? "市区主干道改造工程下周开工" : ""},
+                                 {"message", body},
+                                 {"total", "137"},
+                                 {"first", i == 0 ? "1" : "0"},
+                                 {"position", std::to_string(i + 1)},
+                                 {"author", "会员" + std::to_string(i)},
+                                 {"authorid", std::to_string(100 + i)},
+                                 {"avatar", "http://127.0.0.1:9/avatar.php?uid=" + std::to_string(i)},
+                                 {"dateline", "1355799285"},
+                                 {"quote", i % 4 == 0 ? "引用 会员 的帖子：原文内容" : ""}});
+    }
+    return page.dump();
+}
+
+void BM_PostPage20(benchmark::State& state) {
+    tarvel::log::setStderr(false);
+    if (!gNetworkManager) gNetworkManager = std::make_shared<TRNetworkManager>();
+    gShowPic = false; // no picture fetches: the figure is the layout, not the disk or the network
+    const std::string reply = postsPage(20);
+    auto cache = std::make_shared<ZBTableViewCache>();
+    ZBCacheManager::sharedInstance().addObject(cache, "bench-posts", kZBTableViewCacheType, false);
+    for (auto _ : state) {
+        NetworkHeader header;
+        header.setReqType(106);
+        header.setData(reply);
+        gNetworkManager->filter(header);
+        int idx = 0;
+        for (const auto& post : header.data().beansAs<Post>()) {
+            post->setCacheKey("bench-posts");
+            post->setIdx(idx++);
+            post->countHeight();
+        }
+        benchmark::DoNotOptimize(cache->size());
+        state.PauseTiming();
+        cache->clear();
+        state.ResumeTiming();
+    }
+    ZBCacheManager::sharedInstance().removeObject("bench-posts", kZBTableViewCacheType);
+}
+BENCHMARK(BM_PostPage20)->Unit(benchmark::kMicrosecond);
+
+class NullSink : public TRPostBodySink {
+public:
+    std::size_t pieces = 0;
+    void text(std::string_view) override { ++pieces; }
+    void link(std::string_view) override { ++pieces; }
+    void bigPicture(std::string_view) override { ++pieces; }
+    void smallPicture(std::string_view) override { ++pieces; }
+    void smiley(std::string_view) override { ++pieces; }
+    void lineEnd() override { ++pieces; }
+};
+
+std::string repeated(const std::string& unit, std::size_t bytes) {
+    std::string out;
+    out.reserve(bytes + unit.size());
+    while (out.size() < bytes)
+        out += unit;
+    return out;
+}
+
+void parserBenchmark(benchmark::State& state, const std::string& unit) {
+    const std::string body = repeated(unit, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        NullSink sink;
+        TRPostBody::parseContent(body, sink);
+        benchmark::DoNotOptimize(sink.pieces);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+    state.SetComplexityN(static_cast<int64_t>(body.size()));
+}
+
+void BM_ParseOrdinary(benchmark::State& s) {
+    parserBenchmark(s,
+                    "今天天气不错<face tiger/3.gif>，<a href=x>http://e.cn/p</a>见<img src='http://e.cn/a.jpg'><br />");
+}
+void BM_ParseOpenersWithoutCloser(benchmark::State& s) {
+    parserBenchmark(s, "<a");
+}
+void BM_ParseLinkTagsWithoutCloser(benchmark::State& s) {
+    parserBenchmark(s, "<a href=x>");
+}
+void BM_ParseBreakRun(benchmark::State& s) {
+    parserBenchmark(s, "<br />");
+}
+void BM_ParseLineFeedRun(benchmark::State& s) {
+    parserBenchmark(s, "\r\n");
+}
+
+BENCHMARK(BM_ParseOrdinary)->Range(64 << 10, 1 << 20)->Complexity();
+BENCHMARK(BM_ParseOpenersWithoutCloser)->Range(64 << 10, 1 << 20)->Complexity();
+BENCHMARK(BM_ParseLinkTagsWithoutCloser)->Range(64 << 10, 1 << 20)->Complexity();
+BENCHMARK(BM_ParseBreakRun)->Range(64 << 10, 1 << 20)->Complexity();
+BENCHMARK(BM_ParseLineFeedRun)->Range(64 << 10, 1 << 20)->Complexity();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Platform/UI/UIViewController.h"
+
+#include <memory>
+#include <string>
+
+// The 版块 tab's root screen: its tab item and title; the screen's contents come with its own work.
+class BoardViewController : public UIViewController {
+public:
+    static constexpr const char* kTitle = "版块";
+    static constexpr const char* kIcon = "icon_board.png";
+
+    BoardViewController();
+    std::string className() const override { return "BoardViewController"; }
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+};

@@ -1,0 +1,346 @@
+#include "Classes/Utils/Post/TRRichView.h"
+
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/Utils/HtmlViewerController.h"
+#include "Classes/Utils/Post/ImageView/PostImageController.h"
+#include "Classes/ZBLibrary/Components/view/ZBFadeImageView.h"
+#include "Classes/ZBLibrary/Components/view/ZBImageOption.h"
+#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
+#include "Classes/ZBLibrary/Managers/ZBImageManager.h"
+#include "Classes/ZBLibrary/Utils/ZBUtil.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Graphics/UIColor.h"
+#include "Platform/Graphics/UIFont.h"
+#include "Platform/Graphics/UIImage.h"
+#include "Platform/UI/UIImageView.h"
+#include "Platform/UI/UINavigationController.h"
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+constexpr unsigned kPictureAction = 100;
+constexpr unsigned kLinkAction = 101;
+
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// UTF-16 units of the UTF-8 sequence that starts with `lead` (stray bytes count as one unit each).
+std::size_t unitsOf(unsigned char lead) {
+    return lead >= 0xF0 ? 2 : 1;
+}
+
+// The byte position after at most `units` UTF-16 units from `pos`, never inside a character.
+std::size_t advanceUnits(std::string_view s, std::size_t pos, std::size_t units) {
+    while (pos < s.size()) {
+        const std::size_t u = unitsOf(static_cast<unsigned char>(s[pos]));
+        if (u > units) break;
+        units -= u;
+        ++pos;
+        while (pos < s.size() && isContinuation(static_cast<unsigned char>(s[pos])))
+            ++pos;
+    }
+    return pos;
+}
+
+// Whether [pos, end of s) holds at least `units` UTF-16 units; looks no further than it needs to.
+bool hasUnits(std::string_view s, std::size_t pos, std::size_t units) {
+    std::size_t seen = 0;
+    for (; pos < s.size() && seen < units; ++pos)
+        if (!isContinuation(static_cast<unsigned char>(s[pos]))) seen += unitsOf(static_cast<unsigned char>(s[pos]));
+    return seen >= units;
+}
+
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool isNameCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The first occurrence of a fixed pattern at or after a position that only ever grows, remembered so a line
+// full of openers without a closer is still scanned once.
+class ForwardFinder {
+public:
+    ForwardFinder(std::string_view text, std::string_view pattern) : text_(text), pattern_(pattern) {}
+    std::size_t find(std::size_t from) {
+        if (!known_ || (at_ != npos && at_ < from)) {
+            at_ = text_.find(pattern_, from);
+            known_ = true;
+        }
+        return at_;
+    }
+
+private:
+    std::string_view text_;
+    std::string_view pattern_;
+    std::size_t at_ = npos;
+    bool known_ = false;
+};
+
+// `pattern` inside the tag body (lt, gt), or npos.
+std::size_t findInTag(std::string_view line, std::string_view pattern, std::size_t lt, std::size_t gt) {
+    const std::size_t p = line.find(pattern, lt + 1);
+    return p != npos && p + pattern.size() <= gt ? p : npos;
+}
+
+} // namespace
+
+namespace TRPostBody {
+
+std::string collapseBreaks(std::string_view body) {
+    static constexpr std::string_view kBreaks[] = {"<br>", "<br/>", "<br />", "<BR>", "<BR/>", "<BR />"};
+    std::string replaced;
+    replaced.reserve(body.size());
+    for (std::size_t i = 0; i < body.size();) {
+        bool matched = false;
+        if (body[i] == '<' && i + 1 < body.size() && (body[i + 1] == 'b' || body[i + 1] == 'B')) {
+            for (std::string_view form : kBreaks)
+                if (body.substr(i, form.size()) == form) {
+                    replaced += '\n';
+                    i += form.size();
+                    matched = true;
+                    break;
+                }
+        }
+        if (!matched) replaced += body[i++];
+    }
+    // Of every run of line-break characters only the 2nd, 4th, ... stay.
+    std::string out;
+    out.reserve(replaced.size());
+    std::size_t runPosition = 0;
+    for (char c : replaced) {
+        if (c == '\n' || c == '\r') {
+            if (runPosition++ % 2 == 1) out += c;
+        } else {
+            runPosition = 0;
+            out += c;
+        }
+    }
+    return out;
+}
+
+void parseLine(std::string_view line, TRPostBodySink& sink) {
+    const std::size_t n = line.size();
+    auto putText = [&](std::size_t a, std::size_t b) {
+        if (b <= a) return;
+        sink.span(TRPostBodySink::Span::Text, a, b);
+        sink.text(line.substr(a, b - a));
+    };
+    ForwardFinder lowerCloser(line, "</a>");
+    ForwardFinder upperCloser(line, "</A>");
+
+    std::size_t s = 0;
+    while (s <= n) {
+        const std::size_t lt = line.find('<', s);
+        if (lt == npos || !hasUnits(line, lt, 4)) {
+            putText(s, n);
+            return;
+        }
+        const char name[3] = {upperAscii(line[lt + 1]), upperAscii(line[lt + 2]), upperAscii(line[lt + 3])};
+        const std::size_t gt = line.find('>', lt + 1);
+        if (gt == npos) {
+            putText(s, n);
+            return;
+        }
+        std::size_t next = gt + 1;
+        if (name[0] == 'I' && name[1] == 'M' && name[2] == 'G') {
+            putText(s, lt);
+            TRPostBodySink::Span kind = TRPostBodySink::Span::DroppedTag;
+            if (std::size_t p = findInTag(line, "src='", lt, gt); p != npos) {
+                const std::size_t q = line.find('\'', p + 5);
+                if (q < gt) {
+                    kind = TRPostBodySink::Span::Picture;
+                    sink.span(kind, lt, gt + 1);
+                    sink.bigPicture(line.substr(p + 5, q - p - 5));
+                }
+            } else if (std::size_t p2 = findInTag(line, "src=\"", lt, gt); p2 != npos) {
+                const std::size_t q = line.find('"', p2 + 5);
+                if (q < gt) {
+                    kind = TRPostBodySink::Span::Picture;
+                    sink.span(kind, lt, gt + 1);
+                    sink.smallPicture(line.substr(p2 + 5, q - p2 - 5));
+                }
+            }
+            if (kind == TRPostBodySink::Span::DroppedTag) sink.span(kind, lt, gt + 1);
+        } else if (name[0] == 'F' && name[1] == 'A' && name[2] == 'C') {
+            putText(s, lt);
+            if (std::size_t p = findInTag(line, "tiger/", lt, gt); p != npos) {
+                // The code is the three characters after "tiger/", wherever they lie, but never past the line.
+                const std::size_t from = p + 6;
+                std::string_view code = line.substr(from, advanceUnits(line, from, 3) - from);
+                code = code.substr(0, code.find('.'));
+                bool usable = !code.empty();
+                for (char c : code)
+                    usable = usable && isNameCharacter(c);
+                sink.span(TRPostBodySink::Span::Smiley, lt, gt + 1);
+                sink.smiley(usable ? code : std::string_view());
+            } else {
+                sink.span(TRPostBodySink::Span::DroppedTag, lt, gt + 1);
+            }
+        } else if (name[0] == 'A') {
+            // A closer inside the opening tag itself closes nothing; look only after it.
+            std::size_t c = lowerCloser.find(gt + 1);
+            if (c == npos) c = upperCloser.find(gt + 1);
+            if (c == npos) {
+                putText(s, gt + 1);
+            } else {
+                putText(s, lt);
+                sink.span(TRPostBodySink::Span::Link, lt, c + 4);
+                const std::string_view text = line.substr(gt + 1, c - gt - 1);
+                if (!text.empty()) sink.link(text);
+                next = c + 4;
+            }
+        } else {
+            putText(s, gt + 1);
+        }
+        s = next;
+        if (s >= n) return;
+    }
+}
+
+void parseContent(std::string_view body, TRPostBodySink& sink) {
+    const std::string text = collapseBreaks(body);
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t lf = rest.find('\n');
+        const std::string_view line = rest.substr(0, lf);
+        if (!line.empty()) {
+            parseLine(line, sink);
+            sink.lineEnd();
+        }
+        if (lf == npos) break;
+        rest.remove_prefix(lf + 1);
+    }
+}
+
+std::string startPicAddress(std::string_view address) {
+    return std::string(address.substr(0, address.find(".thumb.")));
+}
+
+bool isOpenableLink(std::string_view text) {
+    auto startsWithFolded = [&](std::string_view prefix) {
+        if (text.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (upperAscii(text[i]) != upperAscii(prefix[i])) return false;
+        return true;
+    };
+    return (startsWithFolded("http://") && text.size() > 7) || (startsWithFolded("https://") && text.size() > 8);
+}
+
+} // namespace TRPostBody
+
+// The real put calls of the rich view for the pieces the parser finds.
+class TRRichView::Layout : public TRPostBodySink {
+public:
+    explicit Layout(TRRichView& view) : view_(view) {
+        plain_ = ZBTextAttribute::init();
+        plain_->setFont(UIFont::systemFontOfSize(gPostFontSize));
+        plain_->setColor(UIColor::blackColor());
+    }
+
+    void text(std::string_view run) override { view_.putStringAutoChangeLine(std::string(run), plain_, false, 0, ""); }
+
+    void link(std::string_view text) override {
+        auto attr = ZBTextAttribute::init();
+        attr->setFont(UIFont::boldSystemFontOfSize(gPostFontSize));
+        attr->setUnderline(false);
+        const bool address = hasUnits(text, 0, 5) && text.substr(0, 4) == "http";
+        attr->setColor(address ? UIColor::blueColor() : UIColor::blackColor());
+        const std::string str(text);
+        view_.putStringAutoChangeLine(str, attr, address, address ? kLinkAction : 0, address ? str : std::string());
+    }
+
+    void bigPicture(std::string_view address) override {
+        const CGSize size = CGSizeMake(240, 180);
+        if (!gShowPic) {
+            auto nopic = std::make_shared<UIImageView>(CGRectMake(0, 0, size.width, size.height));
+            nopic->setImage(UIImage::imageNamed("default_nopic_240_180.png"));
+            view_.putImageView(nopic, size, false, 0, "");
+            return;
+        }
+        auto picture = std::make_shared<ZBFadeImageView>(CGRectMake(0, 0, size.width, size.height));
+        picture->setBackgroundColor(UIColor::clearColor());
+        picture->setImage(ZBCacheManager::sharedInstance().getObjectAs<UIImage>("post_pic_default", 0));
+        picture->setContentMode(UIViewContentModeScaleAspectFit);
+        view_.putImageView(picture, size, true, kPictureAction, std::string(address));
+        fetch(picture, address, CGSizeMake(480, 360));
+    }
+
+    void smallPicture(std::string_view address) override {
+        const CGSize size = CGSizeMake(32, 32);
+        auto picture = std::make_shared<ZBFadeImageView>(CGRectMake(0, 0, size.width, size.height));
+        picture->setBackgroundColor(UIColor::clearColor());
+        picture->setContentMode(UIViewContentModeScaleAspectFit);
+        view_.putImageView(picture, size, false, 0, "");
+        fetch(picture, address, CGSizeMake(64, 64));
+    }
+
+    void smiley(std::string_view name) override {
+        // A smiley naming nothing usable keeps its space empty.
+        view_.putImage(name.empty() ? std::string() : std::string(name) + ".png", CGSizeMake(20, 20), false, 0);
+    }
+
+    void lineEnd() override { view_.putReturn(); }
+
+private:
+    static void fetch(const ZBFadeImageViewPtr& picture, std::string_view address, CGSize compressSize) {
+        const std::string url(address);
+        auto option = ZBImageOption::init();
+        option->setKey(ZBUtil::hashString(url));
+        option->setUrl(url);
+        option->setCompress(true);
+        option->setCompressSize(compressSize);
+        option->setReleaseAutomatically(true);
+        option->setCropType(1);
+        option->setDelegate(picture);
+        picture->setKey(option->key());
+        if (auto image = ZBImageManager::sharedInstance()->fetchImage(option)) {
+            picture->setContentMode(UIViewContentModeScaleAspectFit);
+            picture->setImage(image);
+            picture->setLoadFinished(true);
+        }
+    }
+
+    TRRichView& view_;
+    ZBTextAttributePtr plain_;
+};
+
+TRRichView::TRRichView() = default;
+TRRichView::TRRichView(const CGRect& frame) : ZBRichView(frame) {}
+TRRichView::~TRRichView() = default;
+
+void TRRichView::parse(const std::string& line) {
+    setSpan_y_manual(10);
+    Layout layout(*this);
+    TRPostBody::parseLine(line, layout);
+}
+
+void TRRichView::parseContentString(const std::string& content) {
+    // Every line keeps the same 10-point gap below it.
+    setSpan_y_manual(10);
+    Layout layout(*this);
+    TRPostBody::parseContent(content, layout);
+}
+
+void TRRichView::clickedAction(unsigned type, const std::string& title) {
+    auto navigation = gCurrentNaviController.lock();
+    if (type == kPictureAction) {
+        const std::string start = TRPostBody::startPicAddress(title);
+        tarvel::log::info("picture tapped: " + title + " starts the browser at " + start);
+        if (!navigation) return;
+        auto browser = PostImageController::create();
+        browser->setTid(tid_);
+        browser->setStartPicAddress(start);
+        navigation->pushViewController(browser, true);
+    } else if (type == kLinkAction) {
+        tarvel::log::info("link tapped: " + title);
+        // Only web addresses open; anything else a poster wrote stays text.
+        if (!navigation || !TRPostBody::isOpenableLink(title)) return;
+        // Its interface file, when there is one, is found by its class name.
+        auto viewer = std::make_shared<HtmlViewerController>();
+        navigation->pushViewController(viewer, true);
+        viewer->loadUrl(title);
+    }
+}

@@ -1,0 +1,56 @@
+// The client's entry: reads its own options (--home DIR, --settings FILE, --server ROOT), then hands the rest
+// (the host's --headless, --script FILE, --out DIR, --scale N) to the application's main loop.
+
+#include "AppDelegate.h"
+
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NSUserDefaults.h"
+#include "Platform/Foundation/Settings.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage(const std::string& why) {
+    std::fprintf(stderr,
+                 "tarvel: %s\nusage: tarvel [--home DIR] [--settings FILE] [--server ROOT] [--headless] "
+                 "[--script FILE] [--out DIR] [--scale N]\n",
+                 why.c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> rest{argv[0]};
+    std::string home, settingsFile, server;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        std::string* target = a == "--home"       ? &home
+                              : a == "--settings" ? &settingsFile
+                              : a == "--server"   ? &server
+                                                  : nullptr;
+        if (!target) {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        if (i + 1 >= argc || std::string(argv[i + 1]).empty()) return usage(a + " needs a value");
+        *target = argv[++i];
+    }
+
+    if (!home.empty()) tarvel::AppPaths::setDataFolder(home);
+    tarvel::log::setFile((tarvel::AppPaths::dataFolder() / "tarvel.log").string());
+    auto& settings = tarvel::Settings::shared();
+    if (!settingsFile.empty() && !settings.loadOverride(settingsFile))
+        return usage("cannot read the settings file " + settingsFile);
+    if (!server.empty()) {
+        if (server.rfind("http://", 0) != 0 && server.rfind("https://", 0) != 0)
+            return usage("--server needs an http or https address, not " + server);
+        settings.set("forumRoot", server);
+    }
+
+    rest.push_back(nullptr);
+    return UIApplicationMain(int(rest.size()) - 1, rest.data(), [] { return std::make_shared<AppDelegate>(); });
+}

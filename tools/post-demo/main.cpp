@@ -1,0 +1,170 @@
+// Lays out the first page of a thread of the sample forum the way the post list does (each post measured, its
+// quote and body views taken from the list's view cache) and draws the whole page, pictures and smileys
+// included, into one PNG. Run the sample forum first and hand its root to --server.
+
+#include "Classes/Beans/Post.h"
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/SystemManagers/TRNetworkManager.h"
+#include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableViewCache.h"
+#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Classes/ZBLibrary/Managers/NetworkProtocol.h"
+#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Settings.h"
+#include "Platform/Graphics/CGContext.h"
+#include "Platform/Graphics/UIColor.h"
+#include "Platform/Graphics/UIFont.h"
+#include "Platform/Graphics/UIImage.h"
+#include "Platform/UI/UILabel.h"
+#include "Platform/UI/UIView.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kCacheKey = "post-demo";
+
+class PageFetch : public NetworkProtocol {
+public:
+    void networkFinished(const std::shared_ptr<NetworkHeader>& header) override {
+        reply = header;
+        done = true;
+    }
+    void networkFailed(const std::shared_ptr<NetworkHeader>& header) override {
+        reply = header;
+        failed = true;
+        done = true;
+    }
+    std::shared_ptr<NetworkHeader> reply;
+    bool done = false;
+    bool failed = false;
+};
+
+std::shared_ptr<UILabel> label(const CGRect& frame, const std::string& text, const UIFontPtr& font,
+                               const UIColorPtr& color) {
+    auto l = std::make_shared<UILabel>(frame);
+    l->setText(text);
+    l->setFont(font);
+    l->setTextColor(color);
+    l->setBackgroundColor(UIColor::clearColor());
+    return l;
+}
+
+// One row: author and floor over the quote (on a pale panel) and the body, a rule at the bottom.
+std::shared_ptr<UIView> rowOf(const Post& post, ZBTableViewCache& cache, CGFloat y) {
+    auto row = std::make_shared<UIView>(CGRectMake(0, y, 320, post.height()));
+    row->setBackgroundColor(UIColor::whiteColor());
+    auto avatar = std::make_shared<UIView>(CGRectMake(20, 14, 40, 40));
+    avatar->setBackgroundColor(UIColor::colorWithRed(0.80, 0.87, 0.93, 1));
+    row->addSubview(avatar);
+    row->addSubview(label(CGRectMake(70, 14, 160, 20), post.author(), UIFont::boldSystemFontOfSize(15),
+                          UIColor::colorWithRed(34 / 255.0, 125 / 255.0, 169 / 255.0, 1)));
+    const std::string floor = post.isFirst() ? "楼主" : post.position() + "楼";
+    row->addSubview(label(CGRectMake(240, 14, 60, 20), floor, UIFont::systemFontOfSize(13), UIColor::grayColor()));
+    row->addSubview(label(CGRectMake(70, 36, 200, 18), "发表于 " + post.dateline(), UIFont::systemFontOfSize(12),
+                          UIColor::grayColor()));
+    if (auto it = cache.find("q" + post.pid()); it != cache.end()) {
+        const CGRect q = it->second->frame();
+        auto panel = std::make_shared<UIView>(CGRectMake(30, q.origin.y - 4, 260, q.size.height + 8));
+        panel->setBackgroundColor(UIColor::colorWithWhite(0.94, 1));
+        row->addSubview(panel);
+        row->addSubview(it->second);
+    }
+    if (auto it = cache.find(post.pid()); it != cache.end()) row->addSubview(it->second);
+    auto rule = std::make_shared<UIView>(CGRectMake(0, post.height() - 1, 320, 1));
+    rule->setBackgroundColor(UIColor::colorWithWhite(0.85, 1));
+    row->addSubview(rule);
+    return row;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string server, tid = "1001", out = "post-demo.png";
+    double scale = 2;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--server" && i + 1 < argc)
+            server = argv[++i];
+        else if (arg == "--tid" && i + 1 < argc)
+            tid = argv[++i];
+        else if (arg == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (arg == "--scale" && i + 1 < argc)
+            scale = std::stod(argv[++i]);
+        else {
+            std::cerr << "usage: post-demo --server ROOT [--tid TID] [--out FILE] [--scale N]\n";
+            return 2;
+        }
+    }
+    if (server.empty()) {
+        std::cerr << "post-demo: --server ROOT is required (start the sample forum first)\n";
+        return 2;
+    }
+    tarvel::Settings::shared().set("forumRoot", server);
+    gNetworkManager = std::make_shared<TRNetworkManager>();
+    gShowPic = true;
+
+    // The placeholder a picture shows until it arrives, as the application keeps it at start-up.
+    if (auto placeholder = UIImage::imageNamed("post_pic_default"))
+        ZBCacheManager::sharedInstance().addObject(placeholder, "post_pic_default", 0, false);
+    auto cache = std::make_shared<ZBTableViewCache>();
+    ZBCacheManager::sharedInstance().addObject(cache, kCacheKey, kZBTableViewCacheType, false);
+
+    auto fetch = std::make_shared<PageFetch>();
+    gNetworkManager->getPostListByTid(tid, std::nullopt, 0, 20, fetch);
+    tarvel::RunLoop::main().runUntil([&] { return fetch->done; }, 30);
+    if (!fetch->done || fetch->failed || !fetch->reply || !fetch->reply->data().isBeans()) {
+        std::cerr << "post-demo: the post list of thread " << tid << " did not arrive"
+                  << (fetch->reply && fetch->reply->data().isText() ? ": " + fetch->reply->data().text() : "") << "\n";
+        return 1;
+    }
+    const auto posts = fetch->reply->data().beansAs<Post>();
+
+    CGFloat y = 64;
+    auto page = std::make_shared<UIView>(CGRectMake(0, 0, 320, 64));
+    page->setBackgroundColor(UIColor::whiteColor());
+    auto bar = label(CGRectMake(0, 0, 320, 64), "", UIFont::boldSystemFontOfSize(18), UIColor::whiteColor());
+    bar->setBackgroundColor(UIColor::colorWithRed(34 / 255.0, 125 / 255.0, 169 / 255.0, 1));
+    page->addSubview(bar);
+    int idx = 0;
+    for (const auto& post : posts) {
+        post->setCacheKey(kCacheKey);
+        post->setIdx(idx++);
+        post->countHeight();
+        if (post->isFirst() && !post->subject().empty()) bar->setText("  " + post->subject());
+        page->addSubview(rowOf(*post, *cache, y));
+        y += post->height();
+    }
+    page->setFrame(CGRectMake(0, 0, 320, y));
+    // Pictures arrive over the network; give them time before drawing.
+    tarvel::RunLoop::main().runUntilQuiet(20);
+    // ... and the fade-in that follows each one.
+    tarvel::RunLoop::main().runUntil([] { return false; }, 1.5);
+
+    const int width = static_cast<int>(std::ceil(320 * scale));
+    const int height = static_cast<int>(std::ceil(y * scale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    {
+        CGContext ctx(cr, scale);
+        page->render(ctx);
+    }
+    cairo_destroy(cr);
+    const bool written = cairo_surface_write_to_png(surface, out.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    ZBCacheManager::sharedInstance().removeObject(kCacheKey, kZBTableViewCacheType);
+    gNetworkManager.reset();
+    if (!written) {
+        std::cerr << "post-demo: cannot write " << out << "\n";
+        return 1;
+    }
+    std::cout << "post-demo: " << posts.size() << " posts, " << y << " points high, written to " << out << "\n";
+    return 0;
+}
