@@ -8,7 +8,9 @@
 #include "Platform/Foundation/Settings.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
     }
 
     if (!home.empty()) tarvel::AppPaths::setDataFolder(home);
+    std::error_code made;
+    std::filesystem::create_directories(tarvel::AppPaths::dataFolder(), made);
     tarvel::log::setFile((tarvel::AppPaths::dataFolder() / "tarvel.log").string());
     auto& settings = tarvel::Settings::shared();
     if (!settingsFile.empty() && !settings.loadOverride(settingsFile))

@@ -88,6 +88,11 @@ TEST(TextMeasuring, LineBreaksDoNotStartANewLineInOneLineMeasuring) {
     const auto font = UIFont::systemFontOfSize(15);
     EXPECT_EQ(sizeWithFont("第一行\n第二行\r", font).height, 18);
     EXPECT_GT(sizeWithFont("第一行\n第二行", font).width, sizeWithFont("第一行第二行", font).width - 1);
+    // Control characters take no room on one line (the font would show them as missing-glyph boxes), in the
+    // line's width and in the per-character advances the rich view wraps with alike.
+    EXPECT_NEAR(exactWidthOfText("回复\r内容\x01", font), exactWidthOfText("回复内容", font), 1e-6);
+    EXPECT_EQ(advanceOfCharacter('\r', font), 0);
+    EXPECT_NEAR(sumOfAdvances("回复\r内容", font), exactWidthOfText("回复\r内容", font), 1e-3);
 }
 
 TEST(TextMeasuring, EmptyTextNilFontAndBadBytes) {

@@ -1,4 +1,5 @@
 #include "Platform/Graphics/CGContext.h"
+#include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UIActivityIndicatorView.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UILabel.h"
@@ -133,6 +134,46 @@ TEST_F(RenderScreen, AGroupedTableDrawsRoundedSectionPanels) {
     EXPECT_GT(countNear(surface, scale, CGRectMake(40, row.minY() + 10, 100, 20), 0xFFFFFF, 10), 5000);
     EXPECT_GT(countNear(surface, scale, CGRectMake(10, row.minY(), 2, 2), 0xC4CCD6, 30), 4);
     EXPECT_GT(countNear(surface, scale, CGRectMake(0, row.minY() + 10, 8, 20), 0xC4CCD6, 30), 500);
+    cairo_surface_destroy(surface);
+}
+
+} // namespace
+
+namespace {
+
+// A view's own drawing (a bar's background picture, say) sees the current context like drawRect does.
+class PictureBackedView : public UIView {
+public:
+    using UIView::UIView;
+    UIImagePtr picture;
+
+protected:
+    void drawOwnContent(CGContext& ctx, const CGRect& bounds) override {
+        UIView::drawOwnContent(ctx, bounds);
+        if (picture) picture->drawInRect(bounds);
+    }
+};
+
+TEST_F(RenderScreen, OwnContentDrawsPicturesThroughTheCurrentContext) {
+    cairo_surface_t* red = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    cairo_t* rc = cairo_create(red);
+    cairo_set_source_rgb(rc, 1, 0, 0);
+    cairo_paint(rc);
+    cairo_destroy(rc);
+    auto view = std::make_shared<PictureBackedView>(CGRectMake(0, 0, 40, 20));
+    view->picture = UIImage::imageWithSurface(red, 1);
+    cairo_surface_destroy(red);
+
+    const int scale = 2;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40 * scale, 20 * scale);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    {
+        CGContext ctx(cr, scale);
+        view->render(ctx);
+    }
+    cairo_destroy(cr);
+    EXPECT_GT(countNear(surface, scale, CGRectMake(0, 0, 40, 20), 0xFF0000), 40 * 20 * scale * scale / 2);
     cairo_surface_destroy(surface);
 }
 

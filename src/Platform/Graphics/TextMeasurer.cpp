@@ -129,6 +129,12 @@ FontMetrics metrics(PangoContext* context, const UIFont& font) {
     return out;
 }
 
+// C0 controls but the tab (which has its stops), and DEL.
+bool isLineControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && u != '\t') || u == 0x7F;
+}
+
 PangoLayout* makeLayout(PangoContext* context, const UIFont& font, const std::string& text, const LayoutRequest& r) {
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_font_description(layout, env().description(font));
@@ -139,7 +145,17 @@ PangoLayout* makeLayout(PangoContext* context, const UIFont& font, const std::st
     pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    if (r.singleLine && std::any_of(text.begin(), text.end(), isLineControl)) {
+        // One line has no place for line breaks or other control characters: the font would draw each as a
+        // missing-glyph box (a post's "\r" before its line break, say). They take no room and draw nothing.
+        std::string visible;
+        visible.reserve(text.size());
+        for (char c : text)
+            if (!isLineControl(c)) visible += c;
+        pango_layout_set_text(layout, visible.data(), static_cast<int>(visible.size()));
+    } else {
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    }
     const bool truncating = r.mode == NSLineBreakByTruncatingHead || r.mode == NSLineBreakByTruncatingMiddle ||
                             r.mode == NSLineBreakByTruncatingTail;
     const PangoEllipsizeMode ellipsize = r.mode == NSLineBreakByTruncatingHead     ? PANGO_ELLIPSIZE_START

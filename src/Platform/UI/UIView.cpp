@@ -546,7 +546,10 @@ void UIView::renderTree(CGContext& ctx, CGFloat) {
         roundedRectPath(cr, b, layer_->cornerRadius());
         cairo_clip(cr);
     }
+    // A view's own drawing may use the platform's current-context calls (a picture's drawInRect), as drawRect does.
+    UIGraphicsPushContext(&ctx);
     drawOwnContent(ctx, b);
+    UIGraphicsPopContext();
     for (auto& sub : layer_->sublayers())
         sub->renderInContext(ctx);
     auto subs = subviews_;
