@@ -9,6 +9,7 @@
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Graphics/UIFont.h"
 #include "Platform/Graphics/UIImage.h"
+#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UIScrollView.h"
@@ -193,8 +194,23 @@ int main(int argc, char** argv) {
     host.touchUp(0, onScreen);
     host.wait(0);
     if (auto card = post->superview()) writeWholePost(*card, out / "kit-demo-post.png");
+
+    // The HUD over the post: a message that goes by itself, then the spinner that stays until dismissed.
+    auto hud = ZBAlertView::init();
+    hud->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
+    hud->show(std::string("回复成功"), nullptr);
+    host.wait(0.5); // past the fade-in, well before the message goes
+    host.screenshot(out / "kit-demo-hud-text.png");
+    host.wait(ZBAlertView::kTextModeDuration);
+    hud->show(std::nullopt, nullptr);
+    host.wait(0.5);
+    host.screenshot(out / "kit-demo-hud-spinner.png");
+    hud->dismiss();
+    host.wait(0.5);
+
     std::cout << "wrote " << (out / "kit-demo-before.png").string() << ", "
-              << (out / "kit-demo-highlighted.png").string() << " and " << (out / "kit-demo-post.png").string() << "\n";
+              << (out / "kit-demo-highlighted.png").string() << ", " << (out / "kit-demo-post.png").string()
+              << " and the HUD's two modes (kit-demo-hud-text.png, kit-demo-hud-spinner.png)\n";
     window->setHidden(true);
     return 0;
 }
