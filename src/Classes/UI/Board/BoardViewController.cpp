@@ -1,33 +1,10 @@
 #include "Classes/UI/Board/BoardViewController.h"
 
 #include "Classes/SystemManagers/Globals.h"
-#include "Platform/Graphics/UIColor.h"
-#include "Platform/Graphics/UIFont.h"
-#include "Platform/Graphics/UIImage.h"
-#include "Platform/UI/UILabel.h"
-#include "Platform/UI/UINavigationController.h"
-#include "Platform/UI/UITabBarItem.h"
-#include "Platform/UI/UIView.h"
 
-BoardViewController::BoardViewController() {
-    setTitle(kTitle);
-    setTabBarItem(std::make_shared<UITabBarItem>(kTitle, UIImage::imageNamed(kIcon), 0));
-}
+BoardViewController::BoardViewController() : TabRootScreen(kTitle, kIcon) {}
 
 void BoardViewController::viewDidLoad() {
-    UIViewController::viewDidLoad();
-    auto v = view();
-    v->setBackgroundColor(UIColor::whiteColor());
-    auto label = std::make_shared<UILabel>(CGRectMake(0, 20, v->bounds().size.width, 30));
-    label->setText(kTitle);
-    label->setFont(UIFont::boldSystemFontOfSize(18));
-    label->setTextAlignment(NSTextAlignmentCenter);
-    v->addSubview(label);
+    TabRootScreen::viewDidLoad();
     gBoardViewController = std::static_pointer_cast<BoardViewController>(shared_from_this());
-}
-
-void BoardViewController::viewWillAppear(bool animated) {
-    UIViewController::viewWillAppear(animated);
-    // Screens opened from outside a tab (the activity alert, links in posts) go onto the tab shown last.
-    gCurrentNaviController = navigationController();
 }

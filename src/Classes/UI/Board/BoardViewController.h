@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Platform/UI/UIViewController.h"
+#include "Classes/UI/TabRootScreen.h"
 
 #include <memory>
 #include <string>
 
 // The 版块 tab's root screen: its tab item and title; the screen's contents come with its own work.
-class BoardViewController : public UIViewController {
+class BoardViewController : public TabRootScreen {
 public:
     static constexpr const char* kTitle = "版块";
     static constexpr const char* kIcon = "icon_board.png";
@@ -14,5 +14,4 @@ public:
     BoardViewController();
     std::string className() const override { return "BoardViewController"; }
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 };

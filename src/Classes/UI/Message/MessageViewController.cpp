@@ -1,32 +1,3 @@
 #include "Classes/UI/Message/MessageViewController.h"
 
-#include "Classes/SystemManagers/Globals.h"
-#include "Platform/Graphics/UIColor.h"
-#include "Platform/Graphics/UIFont.h"
-#include "Platform/Graphics/UIImage.h"
-#include "Platform/UI/UILabel.h"
-#include "Platform/UI/UINavigationController.h"
-#include "Platform/UI/UITabBarItem.h"
-#include "Platform/UI/UIView.h"
-
-MessageViewController::MessageViewController() {
-    setTitle(kTitle);
-    setTabBarItem(std::make_shared<UITabBarItem>(kTitle, UIImage::imageNamed(kIcon), 0));
-}
-
-void MessageViewController::viewDidLoad() {
-    UIViewController::viewDidLoad();
-    auto v = view();
-    v->setBackgroundColor(UIColor::whiteColor());
-    auto label = std::make_shared<UILabel>(CGRectMake(0, 20, v->bounds().size.width, 30));
-    label->setText(kTitle);
-    label->setFont(UIFont::boldSystemFontOfSize(18));
-    label->setTextAlignment(NSTextAlignmentCenter);
-    v->addSubview(label);
-}
-
-void MessageViewController::viewWillAppear(bool animated) {
-    UIViewController::viewWillAppear(animated);
-    // Screens opened from outside a tab (the activity alert, links in posts) go onto the tab shown last.
-    gCurrentNaviController = navigationController();
-}
+MessageViewController::MessageViewController() : TabRootScreen(kTitle, kIcon) {}
