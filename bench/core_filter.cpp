@@ -5,6 +5,8 @@
 #include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Platform/Foundation/Log.h"
 
+#include "PostRecord.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -20,18 +22,7 @@ std::string postsPage(int posts) {
         for (int k = 0; k < 12; ++k)
             body += "这是第" + std::to_string(i) + "楼的回复内容，说说今天的天气和交通。<br />";
         body += "<img src='http://127.0.0.1:8600/data/attachment/forum/pic" + std::to_string(i) + "_800x600.jpg'>";
-        page["posts"].push_back({{"tid", "1001"},
-                                 {"pid", std::to_string(50000 + i)},
-                                 {"subject", i == 0 ? "市区主干道改造工程下周开工" : ""},
-                                 {"message", body},
-                                 {"total", "137"},
-                                 {"first", i == 0 ? "1" : "0"},
-                                 {"position", std::to_string(i + 1)},
-                                 {"author", "会员" + std::to_string(i)},
-                                 {"authorid", std::to_string(100 + i)},
-                                 {"avatar", "http://127.0.0.1:8600/uc_server/avatar.php?uid=" + std::to_string(i)},
-                                 {"dateline", "1355799285"},
-                                 {"quote", i % 4 == 0 ? "引用 会员 的帖子：原文内容" : ""}});
+        page["posts"].push_back(benchPostRecord(i, body, "http://127.0.0.1:8600/uc_server/"));
     }
     return page.dump();
 }

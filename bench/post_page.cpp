@@ -12,6 +12,8 @@
 #include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
 #include "Platform/Foundation/Log.h"
 
+#include "PostRecord.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -30,18 +32,7 @@ std::string postsPage(int posts) {
                 ".html</a><br /><br />";
         body += "<face src='tiger/12.gif'><b>加粗</b>后面的文字比较长，需要在行尾换行才能放下全部内容。";
         if (i % 3 == 0) body += "<br /><br /><img src='http://127.0.0.1:9/pic" + std::to_string(i) + ".thumb.jpg'>";
-        page["posts"].push_back({{"tid", "1001"},
-                                 {"pid", std::to_string(50000 + i)},
-                                 {"subject", i == 0 ? "市区主干道改造工程下周开工" : ""},
-                                 {"message", body},
-                                 {"total", "137"},
-                                 {"first", i == 0 ? "1" : "0"},
-                                 {"position", std::to_string(i + 1)},
-                                 {"author", "会员" + std::to_string(i)},
-                                 {"authorid", std::to_string(100 + i)},
-                                 {"avatar", "http://127.0.0.1:9/avatar.php?uid=" + std::to_string(i)},
-                                 {"dateline", "1355799285"},
-                                 {"quote", i % 4 == 0 ? "引用 会员 的帖子：原文内容" : ""}});
+        page["posts"].push_back(benchPostRecord(i, body, "http://127.0.0.1:9/"));
     }
     return page.dump();
 }
