@@ -1,6 +1,7 @@
 // Cold start of the whole client program, headless, against the sample forum: from the process start through
 // the start-up view (3 s on the manual clock) and the first-start guide to the tab bar on screen.
 #include "support/SampleForum.h"
+#include "BuildPaths.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
 // The bundle pictures drawn at build time: every name the client uses exists, and each picture was drawn.
 
 #include "Platform/Foundation/Settings.h"
+#include "BuildPaths.h"
 #include "Platform/Graphics/CGContext.h"
 #include "Platform/Graphics/UIFont.h"
 #include "Platform/Graphics/UIImage.h"

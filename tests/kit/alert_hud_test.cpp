@@ -2,6 +2,7 @@
 // and pictures of both modes.
 
 #include "Classes/ZBLibrary/Components/view/CustomAlertView.h"
+#include "BuildPaths.h"
 #include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"

@@ -1,4 +1,5 @@
 #include "support/SampleForum.h"
+#include "BuildPaths.h"
 
 #include <httplib.h>
 

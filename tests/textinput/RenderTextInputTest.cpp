@@ -1,4 +1,5 @@
 #include "Platform/UI/UIAlertView.h"
+#include "BuildPaths.h"
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UIPickerView.h"
 #include "Platform/UI/UIProgressHUD.h"

@@ -1,4 +1,5 @@
 #include "Platform/Graphics/CGContext.h"
+#include "BuildPaths.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UIActivityIndicatorView.h"
 #include "Platform/UI/UIButton.h"

@@ -2,6 +2,7 @@
 // and for trying the client without the real forum. See README.md for the options.
 
 #include "Forum.h"
+#include "BuildPaths.h"
 #include "Server.h"
 
 #include <csignal>

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Settings.h"
+#include "BuildPaths.h"
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextUtil.h"
