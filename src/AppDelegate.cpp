@@ -168,6 +168,9 @@ void AppDelegate::releaseGlobalVariables() {
     gNetworkManager.reset();
     gFilemanager.reset();
     gLoginUser.reset();
+    // The HUD is a view tree: it goes with the delegate, while the view layer it touches is still there.
+    gAlert.reset();
+    Bbs_Navbar_Image.reset();
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(UIApplication& application, const Dictionary&) {

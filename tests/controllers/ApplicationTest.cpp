@@ -1,7 +1,8 @@
 #include "ControllerTestSupport.h"
 
 #include "Platform/Device/RemoteNotifications.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/Host/UIApplicationMain.h"
+#include "Platform/UI/HostHooks.h"
 #include "support/TempHome.h"
 
 #include <cstdlib>

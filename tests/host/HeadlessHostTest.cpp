@@ -1,6 +1,6 @@
 #include "Platform/Host/HeadlessHost.h"
 #include "HostTestTree.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/UI/HostHooks.h"
 #include "support/TempHome.h"
 #include "support/UiDriver.h"
 
