@@ -180,6 +180,9 @@ void ZBStat::startAPP() {
 }
 
 void ZBStat::endAPP() {
+    // A quit passes through inactive first and then terminates: the second call would save the emptied queues
+    // over the records the first one saved.
+    if (!isActive()) return;
     // A running upload is left to the next activation: its records stay queued until a server confirms them.
     abandonUpload();
     stopTimers();
