@@ -2,6 +2,7 @@
 #include "HostTestTree.h"
 #include "Platform/UI/HostHooks.h"
 #include "Platform/UI/UIActivityIndicatorView.h"
+#include "support/ParamName.h"
 #include "support/TempHome.h"
 #include "support/UiDriver.h"
 
@@ -159,6 +160,10 @@ struct BadLine {
     const char* reason;
 };
 
+void PrintTo(const BadLine& bad, std::ostream* os) {
+    *os << bad.line;
+}
+
 class ScriptErrors : public HostTest, public ::testing::WithParamInterface<BadLine> {};
 
 TEST_P(ScriptErrors, StopWithLineAndReason) {
@@ -179,7 +184,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptErrors,
                                            BadLine{"type hello", "nothing on screen takes typing"},
                                            BadLine{"shot ../escape", "plain file name"},
                                            BadLine{"dump .hidden", "plain file name"},
-                                           BadLine{"jump 1", "unknown command"}));
+                                           BadLine{"jump 1", "unknown command"}),
+                         [](const auto& info) {
+                             return tarvel::test::paramName(info.index, std::string(info.param.line) + " " +
+                                                                            info.param.reason);
+                         });
 
 TEST_F(HostTest, TapFindsTheFrontmostShownMatch) {
     auto cover = std::make_shared<TouchRecorder>(CGRect{CGPoint{100, 200}, CGSize{120, 40}});
