@@ -245,8 +245,9 @@ TEST_F(AppTest, PushedMessagePlaysSoundAndPostsBadgeChange) {
 
     EXPECT_EQ(tarvel::device::playedSystemSounds(), std::vector<SystemSoundID>{1007});
     ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->userInfo["SelectedVC"], "0");
-    EXPECT_EQ(seen->userInfo["NotificateType"], "Message");
+    // The dictionary is the notification's object; there is no user info.
+    EXPECT_EQ(seen->objectValue, (nlohmann::ordered_json{{"SelectedVC", "0"}, {"NotificateType", "Message"}}));
+    EXPECT_TRUE(seen->userInfo.is_null());
     EXPECT_EQ(requestCount("forum.getthreadevent"), 0u);
 }
 
