@@ -26,5 +26,6 @@ function(tarvel_test_suite name dir)
   endif()
   add_executable(${name} ${found})
   target_link_libraries(${name} PRIVATE ${T_DEPS} tarvel_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Parameterised tests are named by their cases; the parameter's printed value stays out of the ctest name.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
 endfunction()

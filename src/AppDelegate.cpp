@@ -168,6 +168,9 @@ void AppDelegate::releaseGlobalVariables() {
     gNetworkManager.reset();
     gFilemanager.reset();
     gLoginUser.reset();
+    // The HUD is a view tree: it goes with the delegate, while the view layer it touches is still there.
+    gAlert.reset();
+    Bbs_Navbar_Image.reset();
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(UIApplication& application, const Dictionary&) {
@@ -320,8 +323,9 @@ void AppDelegate::didReceiveRemoteNotification(UIApplication& application, const
     if (alert == kNewMessageAlert) {
         AudioServicesPlaySystemSound(kMessageSound);
         const int selected = tabBarController_ ? tabBarController_->selectedIndex() : 0;
-        NSNotificationCenter::defaultCenter().postNotificationName(
-            kBadgeHasChanged, nullptr, {{"SelectedVC", std::to_string(selected)}, {"NotificateType", "Message"}});
+        NSNotification note{kBadgeHasChanged};
+        note.objectValue = {{"SelectedVC", std::to_string(selected)}, {"NotificateType", "Message"}};
+        NSNotificationCenter::defaultCenter().postNotification(note);
     } else {
         const bool hasTid = aps.contains("tid") && !jsonText(aps["tid"]).empty();
         const auto stored = defaults().stringForKey("tid");

@@ -6,6 +6,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/Settings.h"
+#include "Platform/Host/UIApplicationMain.h"
 
 #include <cstdio>
 #include <filesystem>

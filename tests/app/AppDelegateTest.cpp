@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -244,8 +245,9 @@ TEST_F(AppTest, PushedMessagePlaysSoundAndPostsBadgeChange) {
 
     EXPECT_EQ(tarvel::device::playedSystemSounds(), std::vector<SystemSoundID>{1007});
     ASSERT_TRUE(seen);
-    EXPECT_EQ(seen->userInfo["SelectedVC"], "0");
-    EXPECT_EQ(seen->userInfo["NotificateType"], "Message");
+    // The dictionary is the notification's object; there is no user info.
+    EXPECT_EQ(seen->objectValue, (nlohmann::ordered_json{{"SelectedVC", "0"}, {"NotificateType", "Message"}}));
+    EXPECT_TRUE(seen->userInfo.is_null());
     EXPECT_EQ(requestCount("forum.getthreadevent"), 0u);
 }
 
@@ -363,6 +365,26 @@ TEST_F(AppTest, TokenIsStoredAsPlainHex) {
     UIApplication::sharedApplication().didRegisterForRemoteNotifications({0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0xff});
     driver->idle();
     EXPECT_EQ(stored("DeviceToken"), "0a1b2c3d4eff");
+}
+
+// A quit passes through inactive to terminated; what the session recorded must still reach the statistics
+// server at the next start, the session's own record included.
+TEST_F(AppTest, StatisticsOfASessionSurviveTheQuitAndGoOutAtTheNextStart) {
+    launch();
+    ZBStat::sharedInstance()->startPage("首页");
+    ZBStat::sharedInstance()->addApi("聚焦帖子列表");
+    driver->step(1);
+    UIApplication::sharedApplication().terminate(); // as the host ends the run
+    EXPECT_TRUE(forum->statistics().empty());
+
+    resetProcess();
+    launch();
+    ASSERT_TRUE(driver->idle());
+    std::vector<std::string> received;
+    for (const auto& r : forum->statistics())
+        received.push_back(std::to_string(r.value("event", 0)) + ":" + r.value("eventobj", std::string()));
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(received, (std::vector<std::string>{"1:", "2:首页", "3:聚焦帖子列表"}));
 }
 
 } // namespace

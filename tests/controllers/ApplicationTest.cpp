@@ -1,10 +1,14 @@
 #include "ControllerTestSupport.h"
 
 #include "Platform/Device/RemoteNotifications.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Settings.h"
+#include "Platform/Host/UIApplicationMain.h"
+#include "Platform/UI/HostHooks.h"
 #include "support/TempHome.h"
 
 #include <cstdlib>
+#include <fstream>
 
 namespace controllers_test {
 namespace {
@@ -169,6 +173,36 @@ TEST_F(Application, MainRunsTheDelegateInTheHeadlessHostAndTerminates) {
     EXPECT_EQ(journal.take(), (Lines{"didFinishLaunching", "main.didLoad", "main.willAppear", "main.didAppear",
                                      "didBecomeActive", "willResignActive", "willTerminate"}));
     EXPECT_TRUE(std::filesystem::exists(home.path() / "out" / "final.png"));
+
+    // Without --out the final shot goes under the data folder, not into the folder the program started in.
+    UIApplication::sharedApplication().resetForTests();
+    std::vector<std::string> noOut{"client", "--headless"};
+    std::vector<char*> noOutArgv;
+    for (auto& a : noOut)
+        noOutArgv.push_back(a.data());
+    const bool cwdHadShot = std::filesystem::exists("final.png");
+    EXPECT_EQ(UIApplicationMain(int(noOutArgv.size()), noOutArgv.data(), [&] { return delegate; }), 0);
+    EXPECT_TRUE(std::filesystem::exists(tarvel::AppPaths::dataFolder() / "shots" / "final.png"));
+    EXPECT_EQ(std::filesystem::exists("final.png"), cwdHadShot);
+    journal.take();
+
+    // A script that fails ends the run with 1 and is reported once.
+    UIApplication::sharedApplication().resetForTests();
+    const auto script = home.path() / "broken.txt";
+    std::ofstream(script) << "wait 1\njump 2\n";
+    std::vector<std::string> scripted{"client", "--script", script.string(), "--out", out};
+    std::vector<char*> scriptedArgv;
+    for (auto& a : scripted)
+        scriptedArgv.push_back(a.data());
+    {
+        tarvel::log::Capture log;
+        EXPECT_EQ(UIApplicationMain(int(scriptedArgv.size()), scriptedArgv.data(), [&] { return delegate; }), 1);
+        int reported = 0;
+        for (const auto& line : log.lines())
+            reported += line.find("broken.txt:2: unknown command") != std::string::npos;
+        EXPECT_EQ(reported, 1);
+    }
+    journal.take();
 
     // Options that cannot be read stop before anything is launched.
     UIApplication::sharedApplication().resetForTests();

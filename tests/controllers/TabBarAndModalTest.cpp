@@ -82,6 +82,33 @@ TEST_F(Tabs, TheDelegateIsAskedOnlyForTheUsersTaps) {
     EXPECT_TRUE(driver().showsText("版块"));
 }
 
+TEST_F(Tabs, TheSelectedTabTappedAgainGoesBackToItsRootWhenTheDelegateAgrees) {
+    auto gate = std::make_shared<Gate>(journal);
+    tabBar->setDelegate(gate);
+    nav(0)->pushViewController(screen("thread", journal), false);
+    settle();
+    journal.take();
+    ASSERT_TRUE(driver().tap("首页"));
+    settle();
+    EXPECT_EQ(nav(0)->viewControllers().size(), 1u);
+    EXPECT_EQ(nav(0)->topViewController(), roots[0]);
+    EXPECT_EQ(tabBar->selectedIndex(), 0);
+    const Lines seen = journal.take();
+    EXPECT_EQ(seen.front(), "should 首页");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "did 首页"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "home.didAppear"), seen.end());
+
+    // A tab the delegate refuses stays where it is, even when it is the selected one.
+    tabBar->setSelectedIndex(2);
+    nav(2)->pushViewController(screen("conversation", journal), false);
+    settle();
+    journal.take();
+    ASSERT_TRUE(driver().tap("信息"));
+    settle();
+    EXPECT_EQ(nav(2)->viewControllers().size(), 2u);
+    EXPECT_EQ(journal.take(), Lines{"should 信息"});
+}
+
 TEST_F(Tabs, BarItemsBadgesAndLayout) {
     auto bar = tabBar->tabBar();
     EXPECT_EQ(bar->frame(), CGRectMake(0, 411, 320, 49));

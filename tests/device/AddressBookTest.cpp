@@ -1,5 +1,6 @@
 #include "DeviceTestSupport.h"
 #include "Platform/Device/ABAddressBook.h"
+#include "support/ParamName.h"
 
 #include <fstream>
 
@@ -11,6 +12,11 @@ struct Case {
     std::vector<std::string> names; // composite names in order
     std::vector<std::vector<std::string>> phones;
 };
+
+// What a failing case prints for its parameter (the bytes of the struct otherwise).
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class VCardTable : public ::testing::TestWithParam<Case> {};
 
@@ -61,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"Bad\xEF\xBF\xBD\xEF\xBF\xBDName"},
              {{}}},
         Case{"nothing", "", {}, {}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return tarvel::test::paramName(info.index, info.param.what); });
 
 class AddressBookTest : public DeviceTest {};
 

@@ -1,6 +1,8 @@
 #include "Platform/Host/HeadlessHost.h"
 #include "HostTestTree.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/UI/HostHooks.h"
+#include "Platform/UI/UIActivityIndicatorView.h"
+#include "support/ParamName.h"
 #include "support/TempHome.h"
 #include "support/UiDriver.h"
 
@@ -158,6 +160,10 @@ struct BadLine {
     const char* reason;
 };
 
+void PrintTo(const BadLine& bad, std::ostream* os) {
+    *os << bad.line;
+}
+
 class ScriptErrors : public HostTest, public ::testing::WithParamInterface<BadLine> {};
 
 TEST_P(ScriptErrors, StopWithLineAndReason) {
@@ -178,7 +184,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptErrors,
                                            BadLine{"type hello", "nothing on screen takes typing"},
                                            BadLine{"shot ../escape", "plain file name"},
                                            BadLine{"dump .hidden", "plain file name"},
-                                           BadLine{"jump 1", "unknown command"}));
+                                           BadLine{"jump 1", "unknown command"}),
+                         [](const auto& info) {
+                             return tarvel::test::paramName(info.index, std::string(info.param.line) + " " +
+                                                                            info.param.reason);
+                         });
 
 TEST_F(HostTest, TapFindsTheFrontmostShownMatch) {
     auto cover = std::make_shared<TouchRecorder>(CGRect{CGPoint{100, 200}, CGSize{120, 40}});
@@ -192,3 +202,51 @@ TEST_F(HostTest, TapFindsTheFrontmostShownMatch) {
 }
 
 } // namespace
+
+namespace {
+
+// Frames an idle stretch of `seconds` costs when the host draws whenever it is asked to, at 60 a second.
+int framesOver(tarvel::test::UiDriver& ui, double seconds) {
+    const int before = ui.host().frameCount();
+    for (int i = 0; i < int(seconds * 60); ++i) {
+        ui.step(1.0 / 60);
+        if (ui.host().needsFrame()) ui.host().renderFrame();
+    }
+    return ui.host().frameCount() - before;
+}
+
+} // namespace
+
+TEST_F(HostTest, OnlyASpinnerThatShowsAsksForFrames) {
+    // Made spinning and kept out of sight, as the HUD keeps its spinner: under a hidden panel, and in a window
+    // that is not shown.
+    auto underPanel = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyleGray);
+    tree.hiddenPanel->addSubview(underPanel);
+    underPanel->startAnimating();
+    auto offWindow = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    auto inHiddenWindow = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyleGray);
+    offWindow->addSubview(inHiddenWindow);
+    inHiddenWindow->startAnimating();
+    ui.host().renderFrame();
+    EXPECT_EQ(framesOver(ui, 10), 0);
+
+    // Once it shows it turns, frame by frame.
+    tree.hiddenPanel->setHidden(false);
+    EXPECT_GT(framesOver(ui, 1), 30);
+    underPanel->stopAnimating();
+    framesOver(ui, 0.1);
+    EXPECT_EQ(framesOver(ui, 2), 0);
+}
+
+TEST_F(HostTest, TheFrameAfterAnAnimationEndsShowsItsEndState) {
+    const CGRect start = tree.band->frame();
+    UIView::animateWithDuration(0.3, [&] { tree.band->setFrame(CGRectOffset(start, 0, 200)); });
+    ui.step(0.15);
+    ui.host().renderFrame(); // mid-way
+    ui.step(1);
+    ASSERT_TRUE(ui.host().needsFrame());
+    cairo_surface_t* s = ui.host().renderFrame();
+    EXPECT_EQ(pixel(s, 20, 2 * 310), 0xFFFF0000u); // the band at its end, (10, 310) in points
+    EXPECT_EQ(pixel(s, 20, 2 * 110), 0xFFFFFFFFu); // nothing left where it started
+    EXPECT_FALSE(ui.host().needsFrame());
+}

@@ -46,8 +46,9 @@ std::string TestServer::gzip(const std::string& plain) {
 TestServer::TestServer() {
     // Enough threads for every held request of a test plus the connections libcurl keeps open.
     server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    // Idle kept-alive connections would hold the server's stop for the whole time-out.
-    server_.set_keep_alive_timeout(0);
+    // One request per connection: no idle kept-alive connection holds the server's stop. (A zero keep-alive
+    // time-out instead closes a new connection unanswered when its first bytes come a little late.)
+    server_.set_keep_alive_max_count(1);
     server_.set_tcp_nodelay(true); // split header and body writes would otherwise wait for delayed ACKs
 
     server_.Get("/echo", [this](const httplib::Request& req, httplib::Response& res) {

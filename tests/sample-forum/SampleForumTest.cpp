@@ -324,7 +324,16 @@ TEST_F(SampleForumTest, AWriteIsVisibleInALaterReadUntilReset) {
     ASSERT_EQ(after["posts"].size(), posts + 1);
     EXPECT_EQ(after["total"], std::to_string(posts + 1));
     const std::string body = after["posts"].back()["message"];
-    EXPECT_NE(body.find("同意楼上<br />"), std::string::npos) << body;
+    // A member's line break goes out as "<br />" and a bare LF, as the real forum sends it; so do those of the
+    // sample data's posts.
+    EXPECT_NE(body.find("同意楼上<br />\n<face "), std::string::npos) << body;
+    EXPECT_EQ(body.find('\r'), std::string::npos) << body;
+    json first = json::parse(call("forum.getPostListByTid", {{"tid", "1001"}, {"page", "0"}, {"count", "20"}}));
+    std::string sent;
+    for (const auto& p : first["posts"])
+        sent += p["message"].get<std::string>();
+    EXPECT_NE(sent.find("<br />\n"), std::string::npos);
+    EXPECT_EQ(sent.find("<br />\r\n"), std::string::npos);
     EXPECT_NE(body.find("tiger/12.gif"), std::string::npos) << body;
     EXPECT_NE(body.find("&lt;b&gt;"), std::string::npos) << "a member's own markup is shown, not obeyed: " << body;
     EXPECT_NE(body.find("<img src='" + url + "' />"), std::string::npos) << body;

@@ -3,7 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/UI/HostHooks.h"
 #include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UIResponder.h"

@@ -98,7 +98,7 @@ TEST_F(NavigationTest, EveryRedirectHopIsOfferedAndTheFinalAddressKeepsItsFragme
                                      "should other " + site_.url("/callback#access_token=abc&expires_in=3600"),
                                      "finish",
                                  }));
-    EXPECT_EQ(current(), site_.url("/callback#access_token=abc&expires_in=3600"));
+    ASSERT_EQ(current(), site_.url("/callback#access_token=abc&expires_in=3600")); // else no URL to read below
     EXPECT_EQ(web_->request().URL()->fragment(), "access_token=abc&expires_in=3600");
     EXPECT_EQ(site_.paths(), (std::vector<std::string>{"/authorize", "/step", "/callback"}));
 }
@@ -368,6 +368,7 @@ TEST_F(NavigationTest, InterfaceFileButtonsDriveTheWebViewAndItsDelegateIsBound)
     ASSERT_TRUE(web->canGoBack());
     back->sendActionsForControlEvents(UIControlEventTouchUpInside);
     ASSERT_TRUE(tarvel::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 30));
+    ASSERT_TRUE(web->request().URL());
     EXPECT_EQ(web->request().URL()->absoluteString(), site_.url("/one"));
 }
 

@@ -27,7 +27,8 @@ public:
 
     Site() {
         server_.set_tcp_nodelay(true);
-        server_.set_keep_alive_timeout(0);
+        // One request per connection (a zero keep-alive time-out drops a connection whose request is late).
+        server_.set_keep_alive_max_count(1);
         // Recorded before the answer goes out, so a test that saw the answer sees the request too.
         server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             std::lock_guard lock(mutex_);

@@ -9,7 +9,7 @@
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Host/HeadlessHost.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/UI/HostHooks.h"
 #include "Platform/UI/NibLoader.h"
 #include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UILabel.h"

@@ -110,6 +110,23 @@ std::string plainText(const std::string& markup) {
     return start == std::string::npos ? std::string() : s.substr(start, end - start + 1);
 }
 
+// A post body as the forum sends it: a line break is "<br />" and a bare LF, as the real forum sends members'
+// lines (the bodies of the sample data were written with CR LF after each break).
+std::string sentMarkup(const std::string& markup) {
+    static constexpr std::string_view kStored = "<br />\r\n";
+    std::string out;
+    out.reserve(markup.size());
+    for (size_t i = 0; i < markup.size();) {
+        if (markup.compare(i, kStored.size(), kStored) == 0) {
+            out += "<br />\n";
+            i += kStored.size();
+        } else {
+            out += markup[i++];
+        }
+    }
+    return out;
+}
+
 // The first `units` UTF-16 units of a UTF-8 text, never splitting a character.
 std::string cut(const std::string& s, size_t units) {
     size_t i = 0, counted = 0;
@@ -547,7 +564,7 @@ Json Forum::postJson(const Json& t, const Json& p, size_t position, const std::s
     out["tid"] = text(t, "tid");
     out["pid"] = text(p, "pid");
     out["subject"] = position == 1 ? text(t, "subject") : "";
-    out["message"] = text(p, "message");
+    out["message"] = sentMarkup(text(p, "message"));
     out["total"] = total;
     out["first"] = position == 1 ? "1" : "0";
     out["position"] = std::to_string(position);
@@ -1169,7 +1186,7 @@ std::string Forum::addPostMsg(Context& c) {
         escaped = std::regex_replace(escaped, named, "<img src=\"" + root_ + "static/image/smiley/em/$1.png\" />");
         for (char ch : escaped) {
             if (ch == '\n')
-                body += "<br />\r\n";
+                body += "<br />\n";
             else if (ch != '\r')
                 body += ch;
         }
@@ -1216,7 +1233,7 @@ std::string Forum::addPostMsg(Context& c) {
     for (const auto& aid : aids) {
         Json& upload = state_["uploads"][aid];
         upload["used"] = true;
-        body += "<br />\r\n<img src='" + text(upload, "attachment") + "' />";
+        body += "<br />\n<img src='" + text(upload, "attachment") + "' />";
         (*t)["pictures"].push_back({{"aid", aid},
                                     {"filename", text(upload, "filename")},
                                     {"filesize", text(upload, "filesize")},

@@ -125,6 +125,11 @@ void Server::stop() {
     http_->stop();
 }
 
+void Server::waitUntilAnswered() {
+    std::unique_lock lock(answerMutex_);
+    answerDone_.wait(lock, [&] { return answering_ == 0; });
+}
+
 void Server::logRequest(const httplib::Request& req, const std::string& apiMethod, const std::string& charset,
                         const FieldList& query, const FieldList& fields, const std::vector<FilePart>& files) {
     std::string contentType = req.has_header(kOriginalContentType) ? req.get_header_value(kOriginalContentType)
@@ -299,7 +304,21 @@ void Server::statistics(const httplib::Request& req, httplib::Response& res) {
 }
 
 void Server::routes() {
-    http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    // A request counts from routing until its reply is written (the logger runs last, on the same worker thread,
+    // also for requests that never reached routing: those were not counted).
+    static thread_local bool answering = false;
+    http_->set_logger([this](const httplib::Request&, const httplib::Response&) {
+        if (!answering) return;
+        answering = false;
+        std::lock_guard lock(answerMutex_);
+        if (--answering_ == 0) answerDone_.notify_all();
+    });
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        if (!answering) {
+            answering = true;
+            std::lock_guard lock(answerMutex_);
+            ++answering_;
+        }
         auto it = req.headers.find("Content-Type");
         if (it != req.headers.end() && mediaType(it->second) == "multipart/form-data") {
             // The request object is the server's own, only handed to us as const.

@@ -42,6 +42,9 @@ public:
     // Serves until stop() (from a signal's thread or a handler).
     void run();
     void stop();
+    // Blocks until no request is being answered (after stop(): the hanging replies have been let go). Idle
+    // kept-alive connections do not count, so an exit after it need not wait out their time-out.
+    void waitUntilAnswered();
 
 private:
     void routes();
@@ -69,6 +72,11 @@ private:
     std::vector<Fault> faults_;
     unsigned long long faultEpoch_ = 0;
     bool stopping_ = false;
+
+    // Requests between routing and the end of their reply.
+    std::mutex answerMutex_;
+    std::condition_variable answerDone_;
+    int answering_ = 0;
 };
 
 } // namespace sample_forum

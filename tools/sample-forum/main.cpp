@@ -5,7 +5,9 @@
 #include "BuildPaths.h"
 #include "Server.h"
 
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -107,14 +109,22 @@ int main(int argc, char** argv) {
     }
     server.setRoot(root);
 
+    std::atomic<bool> ended{false};
     std::thread waiter([&] {
         int received = 0;
         sigwait(&signals, &received);
+        if (ended) return; // woken by the main thread below: the server has ended by itself
         server.stop();
+        // Leave once every reply is out: the clients' idle kept-alive connections would otherwise hold the
+        // server's end for their whole time-out. The forum keeps nothing that needs saving.
+        server.waitUntilAnswered();
+        std::fflush(stdout);
+        std::_Exit(0);
     });
     std::printf("port %d\n", bound);
     std::fflush(stdout);
     server.run();
+    ended = true;
     // Ended by a signal: the waiter already returned. Ended otherwise: wake it so it can be joined.
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();

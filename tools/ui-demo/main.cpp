@@ -4,7 +4,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Host/HeadlessHost.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/UI/HostHooks.h"
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UIView.h"
 #include "Platform/UI/UIWindow.h"

@@ -103,9 +103,9 @@ Header notSent(std::string_view method, std::string_view why) {
     return nullptr;
 }
 
-// A call without a label is still counted, under the empty label.
+// A call without a label is still counted, with no "eventobj" in its record.
 void record(const std::optional<std::string>& label) {
-    ZBStat::sharedInstance()->addApi(label.value_or(""));
+    ZBStat::sharedInstance()->addApi(label);
 }
 
 PostDatas formFields(std::string_view method) {

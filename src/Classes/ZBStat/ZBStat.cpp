@@ -180,6 +180,9 @@ void ZBStat::startAPP() {
 }
 
 void ZBStat::endAPP() {
+    // A quit passes through inactive first and then terminates: the second call would save the emptied queues
+    // over the records the first one saved.
+    if (!isActive()) return;
     // A running upload is left to the next activation: its records stay queued until a server confirms them.
     abandonUpload();
     stopTimers();
@@ -256,16 +259,16 @@ void ZBStat::endPage(const std::string& pageName) {
     }
 }
 
-void ZBStat::addEvent(const std::string& event, const std::string& object) {
+void ZBStat::addEvent(const std::string& event, const std::optional<std::string>& object) {
     auto record = makeRecord(event);
-    record->setEventobj(object);
+    if (object) record->setEventobj(*object);
     record->setPage(currentPage_);
     record->setOptime(record->starttime());
     record->setStatFinished(true);
     addStatData(record);
 }
 
-void ZBStat::addApi(const std::string& label) {
+void ZBStat::addApi(const std::optional<std::string>& label) {
     addEvent("3", label);
 }
 

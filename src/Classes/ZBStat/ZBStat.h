@@ -58,9 +58,10 @@ public:
     void startPage(const std::string& pageName);
     void endPage(const std::string& pageName);
     // One forum API call, under its label.
-    void addApi(const std::string& label);
+    // An unlabelled call (nullopt) is recorded without an "eventobj".
+    void addApi(const std::optional<std::string>& label);
     void addClick(const std::string& object);
-    void addEvent(const std::string& event, const std::string& object);
+    void addEvent(const std::string& event, const std::optional<std::string>& object);
 
     void saveAppStatData();
     void loadAppStatData();

@@ -10,7 +10,10 @@
 struct NSNotification {
     std::string name;
     const void* object = nullptr;    // the sender, compared by identity
-    nlohmann::ordered_json userInfo; // a payload (the "object" dictionary some posts carry)
+    nlohmann::ordered_json userInfo; // a payload
+    // The object when it is a value rather than a sender (a dictionary posted as the object); null otherwise.
+    // It takes part in no sender matching.
+    nlohmann::ordered_json objectValue = nullptr;
 };
 
 // Observers by name, with or without a sender; delivered synchronously on the posting thread, in the order they

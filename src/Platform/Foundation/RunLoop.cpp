@@ -227,10 +227,14 @@ void RunLoop::reset() {
         t->callback_ = nullptr;
         t->loop_ = nullptr;
     }
+    // Dropped outside the lock: a callback's captures may post again as they are destroyed.
+    decltype(posts_) posts;
     {
         std::lock_guard<std::mutex> lock(postMutex_);
-        posts_.clear();
+        posts.swap(posts_);
     }
+    timers.clear();
+    posts.clear();
     probes_.clear();
     stopped_ = false;
 }

@@ -257,11 +257,8 @@ bool HeadlessHost::runScript(std::istream& script, const fs::path& outDir, std::
     while (std::getline(script, line)) {
         ++number;
         std::string why;
-        if (!runCommand(line, outDir, &why)) {
-            std::string message = scriptName + ":" + std::to_string(number) + ": " + why;
-            tarvel::log::error("Host: " + message);
-            return fail(error, message);
-        }
+        // The caller reports the failure (once).
+        if (!runCommand(line, outDir, &why)) return fail(error, scriptName + ":" + std::to_string(number) + ": " + why);
     }
     return true;
 }

@@ -69,7 +69,8 @@ private:
 struct HostOptions {
     bool headless = false;
     std::filesystem::path script;
-    std::filesystem::path outDir = ".";
+    // Where shots and dumps go; empty: the "shots" folder in the data folder.
+    std::filesystem::path outDir;
     CGFloat scale = 2;
     std::vector<std::string> rest;
 };

@@ -70,7 +70,9 @@ bool Host::needsFrame() const {
     if (frames_ == 0) return true;
     if (UIView::changeCount() != lastChange_) return true;
     if (statusBar().version != lastStatusBar_) return true;
-    if (tarvel::ui::Animatable::anyAnimating()) return true;
+    // The frame after an animation's end shows its end state: nothing else marks the screen when time alone
+    // moved the presented values to their model values.
+    if (animatedLastFrame_ || tarvel::ui::Animatable::anyAnimating()) return true;
     for (auto& w : visibleWindows())
         if (shownPartNeedsRender(*w)) return true;
     return false;
@@ -95,6 +97,7 @@ cairo_surface_t* Host::renderFrame() {
     cairo_surface_flush(surface_);
     lastChange_ = UIView::changeCount();
     lastStatusBar_ = statusBar().version;
+    animatedLastFrame_ = tarvel::ui::Animatable::anyAnimating();
     ++frames_;
     return surface_;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Graphics/Geometry.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/UI/HostHooks.h"
 
 #include <map>
 #include <memory>
@@ -35,7 +35,7 @@ public:
     cairo_surface_t* renderFrame();
     cairo_surface_t* surface() const { return surface_; }
     // Whether what is on screen may have changed since the last frame: a view changed or asked to be drawn, an
-    // animation is running, the status bar changed, or no frame was drawn yet.
+    // animation is running or has ended since, the status bar changed, or no frame was drawn yet.
     bool needsFrame() const;
     int frameCount() const { return frames_; }
     // Writes the last frame (drawing one first when needed) as PNG; false on a write error.
@@ -72,6 +72,7 @@ private:
     int frames_ = 0;
     uint64_t lastChange_ = 0;
     uint64_t lastStatusBar_ = 0;
+    bool animatedLastFrame_ = false;
     std::map<int, std::weak_ptr<UIWindow>> fingers_;
     Host* previous_ = nullptr;
 };

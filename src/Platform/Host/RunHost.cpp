@@ -1,4 +1,5 @@
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Settings.h"
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/Host/WindowHost.h"
 
@@ -58,20 +59,24 @@ int runHost(const HostOptions& options, const std::function<void()>& launch) {
         }
         tarvel::log::warning("Host: falling back to the headless host (" + why + ")");
     }
+    // Without --out the shots go into the data folder, never into whatever folder the program was started in.
+    const std::filesystem::path outDir =
+        options.outDir.empty() ? tarvel::AppPaths::dataFolder() / "shots" : options.outDir;
     HeadlessHost host(HeadlessHost::Options{options.scale, true});
     if (launch) launch();
     host.idle();
     if (!options.script.empty()) {
         std::string why;
-        if (!host.runScriptFile(options.script, options.outDir, &why)) {
+        if (!host.runScriptFile(options.script, outDir, &why)) {
             tarvel::log::error("Host: " + why);
             return 1;
         }
         return 0;
     }
     std::error_code ec;
-    std::filesystem::create_directories(options.outDir, ec);
-    bool ok = host.screenshot(options.outDir / "final.png") && host.writeDump(options.outDir / "final.txt");
+    std::filesystem::create_directories(outDir, ec);
+    bool ok = host.screenshot(outDir / "final.png") && host.writeDump(outDir / "final.txt");
+    if (!ok) tarvel::log::error("Host: cannot write the final shot into " + outDir.string());
     return ok ? 0 : 1;
 }
 

@@ -48,9 +48,11 @@ CGAffineTransform lerpTransform(const CGAffineTransform& a, const CGAffineTransf
     return recompose(r);
 }
 
+// The registries below are never destroyed: a view may be destroyed by the exit handlers (held by some other
+// static object) and its destructor still reaches them.
 std::vector<AnimationBlock>& blocks() {
-    static std::vector<AnimationBlock> b;
-    return b;
+    static auto* b = new std::vector<AnimationBlock>;
+    return *b;
 }
 
 bool& enabledFlag() {
@@ -59,8 +61,8 @@ bool& enabledFlag() {
 }
 
 std::set<const Animatable*>& animatingObjects() {
-    static std::set<const Animatable*> s;
-    return s;
+    static auto* s = new std::set<const Animatable*>;
+    return *s;
 }
 
 // The start value that puts a value retargeted to `to` at the same place at progress e.

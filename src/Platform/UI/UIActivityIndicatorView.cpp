@@ -2,18 +2,37 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/CGContext.h"
+#include "Platform/UI/UIWindow.h"
 
 #include <cairo.h>
 #include <cmath>
+#include <set>
 
 namespace {
-int gSpinning = 0;
+// The spinning indicators. Never destroyed: a spinner held by a static object may go at exit.
+std::set<const UIActivityIndicatorView*>& spinning() {
+    static auto* s = new std::set<const UIActivityIndicatorView*>;
+    return *s;
 }
 
+// Whether the spinner shows: it and every superview shown, in a window that is not hidden.
+bool onScreen(const UIActivityIndicatorView& spinner) {
+    const UIView* v = &spinner;
+    for (; v; v = v->superview().get()) {
+        if (v->isHidden() || v->alpha() < 0.01) return false;
+        if (auto* window = dynamic_cast<const UIWindow*>(v)) return window->isVisible();
+    }
+    return false;
+}
+} // namespace
+
 namespace tarvel::ui {
-// Spinning indicators keep a host drawing frames.
+// Spinning indicators keep a host drawing frames, but only those that can be seen: a spinner made spinning
+// and kept hidden (the HUD's) must not keep an idle client drawing.
 bool anySpinnerAnimating() {
-    return gSpinning > 0;
+    for (const auto* spinner : spinning())
+        if (onScreen(*spinner)) return true;
+    return false;
 }
 } // namespace tarvel::ui
 
@@ -30,7 +49,7 @@ UIActivityIndicatorView::UIActivityIndicatorView(const CGRect& frame)
 }
 
 UIActivityIndicatorView::~UIActivityIndicatorView() {
-    if (animating_) --gSpinning;
+    spinning().erase(this);
 }
 
 void UIActivityIndicatorView::setActivityIndicatorViewStyle(UIActivityIndicatorViewStyle style) {
@@ -55,7 +74,7 @@ void UIActivityIndicatorView::setHidesWhenStopped(bool h) {
 void UIActivityIndicatorView::startAnimating() {
     if (animating_) return;
     animating_ = true;
-    ++gSpinning;
+    spinning().insert(this);
     setHidden(false);
     setNeedsDisplay();
 }
@@ -63,7 +82,7 @@ void UIActivityIndicatorView::startAnimating() {
 void UIActivityIndicatorView::stopAnimating() {
     if (!animating_) return;
     animating_ = false;
-    --gSpinning;
+    spinning().erase(this);
     if (hidesWhenStopped_) setHidden(true);
     setNeedsDisplay();
 }

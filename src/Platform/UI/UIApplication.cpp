@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/UI/HostHooks.h"
 #include "Platform/UI/UIScreen.h"
 #include "Platform/UI/UIViewController.h"
 #include "Platform/UI/UIWindow.h"
@@ -152,6 +152,18 @@ void UIApplication::terminate() {
     resignActive();
     terminated_ = true;
     if (auto d = delegate_) d->applicationWillTerminate(*this);
+}
+
+void UIApplication::releaseAll() {
+    // The delegate first: its windows and screens go with it, and what their destructors cancel or withdraw
+    // (timers, notifications, transfers) is still there to be told.
+    auto delegate = std::move(delegate_);
+    delegate_.reset();
+    delegate.reset();
+    // Then whatever pending calls still keep alive (a delayed call holds its target until it fires).
+    tarvel::RunLoop::main().reset();
+    opener_ = nullptr;
+    registrar_ = nullptr;
 }
 
 void UIApplication::receiveMemoryWarning() {

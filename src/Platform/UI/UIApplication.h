@@ -71,7 +71,8 @@ public:
 
 // The running application: its delegate, its windows, the status bar, the icon badge, links handed to other
 // programs and the remote-notification registration. The entry (UIApplicationMain) and the hosts drive its life
-// cycle; each change of state reaches the delegate once.
+// cycle; each change of state reaches the delegate once. The entry, UIApplicationMain, lives with the hosts
+// (Platform/Host/UIApplicationMain.h).
 class UIApplication {
 public:
     using Dictionary = nlohmann::ordered_json;
@@ -137,6 +138,12 @@ public:
     // A link given to the application (the delegate's handleOpenURL answers).
     bool handleOpenURL(const std::string& url);
 
+    // The end of the run, after terminate: lets go of the delegate (and with it the windows, screens and
+    // process-wide objects it owns), then of every delayed call and timer still pending (they keep their targets
+    // alive), so every view is gone while everything its destructor touches still exists. Static destruction
+    // at exit then finds no views left.
+    void releaseAll();
+
     // A fresh application (no delegate, badge 0, status bar shown, nothing opened; tests between cases).
     void resetForTests();
 
@@ -155,48 +162,3 @@ private:
     unsigned types_ = 0;
     Registrar registrar_;
 };
-
-// --- the entry. Header-only on purpose: the push service lives in the device layer and the hosts above the
-// views, so the program that links everything (the client's main) compiles these, not this library.
-
-#include "Platform/Device/RemoteNotifications.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Host/HeadlessHost.h"
-
-// Registers the application with the device's push service and passes its answers and payloads on.
-inline void UIApplicationUseRemoteNotifications() {
-    UIApplication::sharedApplication().setRemoteNotificationRegistrar([](unsigned types) {
-        auto& push = RemoteNotifications::shared();
-        push.setCallbacks({
-            [](const RemoteNotifications::Token& token) {
-                UIApplication::sharedApplication().didRegisterForRemoteNotifications(token);
-            },
-            [](const std::string& error) {
-                UIApplication::sharedApplication().didFailToRegisterForRemoteNotifications(error);
-            },
-            [](const RemoteNotifications::Payload& payload) {
-                UIApplication::sharedApplication().didReceiveRemoteNotification(payload);
-            },
-        });
-        push.registerForRemoteNotifications(int(types));
-    });
-}
-
-// Runs the application: reads the host options (--headless, --script FILE, --out DIR, --scale N), makes the
-// delegate, launches it in the host the options pick, runs until the host ends and terminates. Answers the exit
-// status (2 for options that cannot be read).
-inline int UIApplicationMain(int argc, char** argv,
-                             const std::function<std::shared_ptr<UIApplicationDelegate>()>& makeDelegate) {
-    tarvel::host::HostOptions options;
-    std::string why;
-    if (!tarvel::host::parseHostOptions(argc, argv, options, &why)) {
-        tarvel::log::error("UIApplicationMain: " + why);
-        return 2;
-    }
-    UIApplicationUseRemoteNotifications();
-    auto& app = UIApplication::sharedApplication();
-    const int status = tarvel::host::runHost(options, [&] { app.launch(makeDelegate ? makeDelegate() : nullptr); });
-    app.terminate();
-    RemoteNotifications::shared().stopListening();
-    return status;
-}

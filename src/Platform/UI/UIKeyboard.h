@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Graphics/Geometry.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/UI/HostHooks.h"
 
 #include <cstddef>
 #include <cstdint>

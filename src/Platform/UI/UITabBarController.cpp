@@ -103,7 +103,13 @@ void UITabBarController::userDidTapTab(size_t index) {
         tabBar_->setSelectedItem(now ? now->tabBarItem() : nullptr);
         return;
     }
-    select(int(index));
+    if (int(index) == selected_) {
+        // The selected tab tapped again goes back to its root screen.
+        if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(target))
+            navigation->popToRootViewControllerAnimated(true);
+    } else {
+        select(int(index));
+    }
     if (auto d = delegate()) d->didSelectViewController(this, target);
 }
 

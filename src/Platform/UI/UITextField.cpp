@@ -4,7 +4,7 @@
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/CGContext.h"
 #include "Platform/Graphics/UIImage.h"
-#include "Platform/Host/HostHooks.h"
+#include "Platform/UI/HostHooks.h"
 #include "Platform/UI/TextInputFocus.h"
 #include "Platform/UI/UIPickerView.h"
 #include "Platform/UI/UISearchBar.h"

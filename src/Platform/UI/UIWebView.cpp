@@ -1,6 +1,6 @@
 #include "Platform/UI/UIWebView.h"
 
-#include "Platform/Host/HostHooks.h"
+#include "Platform/UI/HostHooks.h"
 #include "Platform/UI/UIScrollView.h"
 #include "Platform/UI/web/WebNavigator.h"
 #include "Platform/UI/web/WebPage.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the hosts and the view layer hand each other. Header-only on purpose: the view and controller code that
-// fills these hooks (text fields, the application object) sits below the hosts in the link order, so the state
-// lives in inline functions every library shares, not in tarvel_host.
+// What the hosts and the view layer hand each other. The view layer owns this interface: text fields and the
+// application object fill it, the hosts (which sit above the views) read and call it, so no view or controller
+// ever includes a host header. Header-only, so the state lives in inline functions every library shares.
 
 #include <cstdint>
 #include <functional>
