@@ -24,8 +24,8 @@
 #include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UINavigationController.h"
-#include "Platform/UI/UIScreen.h"
 #include "Platform/UI/UIProgressHUD.h"
+#include "Platform/UI/UIScreen.h"
 #include "Platform/UI/UITextField.h"
 #include "Platform/UI/UIWindow.h"
 #include "support/SampleForum.h"
@@ -97,10 +97,8 @@ protected:
         forum->clearRequests();
         Keychain::useMemoryStore();
         resetProcess();
-        logins = NSNotificationCenter::defaultCenter().addObserverForName("login_success", nullptr,
-                                                                          [this](const NSNotification&) {
-                                                                              ++loginSuccesses;
-                                                                          });
+        logins = NSNotificationCenter::defaultCenter().addObserverForName(
+            "login_success", nullptr, [this](const NSNotification&) { ++loginSuccesses; });
     }
 
     void TearDown() override {
@@ -217,7 +215,9 @@ protected:
         driver->idle();
     }
 
-    static std::optional<NSUserDefaults::Value> storedRecord() { return defaults().objectForKey(SavedLogin::kDefaultsKey); }
+    static std::optional<NSUserDefaults::Value> storedRecord() {
+        return defaults().objectForKey(SavedLogin::kDefaultsKey);
+    }
     static std::optional<std::string> keychainPassword(const std::string& name) {
         return Keychain::password(Keychain::loginAccount(name));
     }

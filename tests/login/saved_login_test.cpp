@@ -24,10 +24,10 @@ TEST_F(SavedLoginTest, EveryWriterLeavesARecordTheStartUpReadsRight) {
     struct Case {
         const char* what;
         std::function<void()> write;
-        Json record;                          // null: the record is not there
-        const char* keychainName;             // whose keychain password to look at
-        std::optional<std::string> keychain;  // what it holds
-        std::optional<std::string> sentName;  // the start-up's login, when it logs in
+        Json record;                         // null: the record is not there
+        const char* keychainName;            // whose keychain password to look at
+        std::optional<std::string> keychain; // what it holds
+        std::optional<std::string> sentName; // the start-up's login, when it logs in
         std::optional<std::string> sentPassword;
     };
     const auto refuse = [] { Keychain::setBackend(std::make_shared<RefusingKeychain>()); };
@@ -48,25 +48,41 @@ TEST_F(SavedLoginTest, EveryWriterLeavesARecordTheStartUpReadsRight) {
         {"login, remember and auto-login", viaLogin(true, true), Json::array({member, "", "1", "1"}),
          accounts::kMember.username, password, member, password},
         {"registration",
-         [this] { registerAs(pushRegistration(), "newbie", "secret99", "secret99", "newbie@example.com");
-                  driver->step(1); },
+         [this] {
+             registerAs(pushRegistration(), "newbie", "secret99", "secret99", "newbie@example.com");
+             driver->step(1);
+         },
          Json::array({"newbie", "", "1", "1"}), "newbie", "secret99", "newbie", "secret99"},
         {"an earlier version's record: the slot moves into the keychain",
-         [&] { defaults().setObject(Json::array({chinese, chinesePassword, "1", "1"}), "LLUK"); },
+         [&] {
+             defaults().setObject(Json::array({chinese, chinesePassword, "1", "1"}), "LLUK");
+         },
          Json::array({chinese, "", "1", "1"}), accounts::kChineseMember.username, chinesePassword, chinese,
          chinesePassword},
         {"a keychain that keeps nothing: the login is saved without its promise",
-         [&] { refuse(); viaLogin(true, true)(); }, Json::array({member, "", "0", "0"}), accounts::kMember.username,
-         std::nullopt, std::nullopt, std::nullopt},
+         [&] {
+             refuse();
+             viaLogin(true, true)();
+         },
+         Json::array({member, "", "0", "0"}), accounts::kMember.username, std::nullopt, std::nullopt, std::nullopt},
         {"an earlier version's record and a keychain that keeps nothing: the slot stays the password",
-         [&] { refuse(); defaults().setObject(Json::array({chinese, chinesePassword, "1", "1"}), "LLUK"); },
+         [&] {
+             refuse();
+             defaults().setObject(Json::array({chinese, chinesePassword, "1", "1"}), "LLUK");
+         },
          Json::array({chinese, chinesePassword, "1", "1"}), accounts::kChineseMember.username, std::nullopt, chinese,
          chinesePassword},
         {"not an array", [&] { defaults().setObject(member, "LLUK"); }, Json(member), accounts::kMember.username,
          std::nullopt, std::nullopt, std::nullopt},
-        {"three texts", [&] { defaults().setObject(Json::array({member, "", "1"}), "LLUK"); },
+        {"three texts",
+         [&] {
+             defaults().setObject(Json::array({member, "", "1"}), "LLUK");
+         },
          Json::array({member, "", "1"}), accounts::kMember.username, std::nullopt, std::nullopt, std::nullopt},
-        {"a number inside", [&] { defaults().setObject(Json::array({member, password, 1, 1}), "LLUK"); },
+        {"a number inside",
+         [&] {
+             defaults().setObject(Json::array({member, password, 1, 1}), "LLUK");
+         },
          Json::array({member, password, 1, 1}), accounts::kMember.username, std::nullopt, std::nullopt, std::nullopt},
     };
 

@@ -71,9 +71,9 @@ void LoadingView::start() {
 
 void LoadingView::loginWithSavedRecord() {
     const SavedLogin::Record record = SavedLogin::readOrEmpty();
-    auto header = gNetworkManager ? gNetworkManager->login(record[SavedLogin::kName],
-                                                           SavedLogin::passwordFor(record), self())
-                                  : nullptr;
+    auto header = gNetworkManager
+                      ? gNetworkManager->login(record[SavedLogin::kName], SavedLogin::passwordFor(record), self())
+                      : nullptr;
     // Nothing could be sent (no name or no password kept): the member is asked as after a refusal.
     if (!header) showRetryAlert();
 }

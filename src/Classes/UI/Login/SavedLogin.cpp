@@ -41,8 +41,7 @@ std::optional<SavedLogin::Record> SavedLogin::read() {
     bool safe = name.empty(); // a password of no name opens nothing: it can simply go
     if (!safe) {
         const std::string account = Keychain::loginAccount(name);
-        safe = Keychain::password(account).has_value() ||
-               Keychain::setPassword(account, (*record)[kPasswordSlot]);
+        safe = Keychain::password(account).has_value() || Keychain::setPassword(account, (*record)[kPasswordSlot]);
     }
     if (!safe) {
         tarvel::log::warning("saved login: the keychain did not take the password of the earlier record; it "
