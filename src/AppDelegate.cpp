@@ -183,7 +183,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(UIApplication& application, cons
     application.setStatusBarStyle(UIStatusBarStyleBlackOpaque);
     application.setStatusBarHidden(true);
 
-    loadingView_ = std::make_shared<LoadingView>(window_->bounds());
+    loadingView_ = LoadingView::create();
+    loadingView_->setFrame(window_->bounds());
     loadingView_->setDelg(shared_from_this());
     window_->addSubview(loadingView_);
 

@@ -193,7 +193,7 @@ TEST_F(AppTest, LoginGateOnMessagesAndSearch) {
     driver->step(1);
     EXPECT_EQ(tabs->selectedIndex(), 0);
     EXPECT_EQ(lastSelectedViewIndex, 2);
-    ASSERT_TRUE(driver->byClass("LoginViewcontroller") || driver->showsText("登录"));
+    ASSERT_TRUE(driver->byOutlet("usernameText") && driver->byOutlet("loginBtn"));
     auto modal =
         std::dynamic_pointer_cast<UINavigationController>(delegate->viewControllers()[2]->modalViewController());
     ASSERT_TRUE(modal);

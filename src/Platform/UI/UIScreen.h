@@ -14,9 +14,14 @@ public:
     bool statusBarHidden() const { return statusBarHidden_; }
     // Hosts and the application keep this in step with the drawn status bar.
     void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    // Tests stand in a taller screen (320 x 568) for the code that picks pictures by screen height; the
+    // hosts still draw 320 x 480. resetBoundsForTests() goes back to the usual screen.
+    void setBoundsForTests(const CGRect& bounds) { bounds_ = bounds; }
+    void resetBoundsForTests() { bounds_ = kDefaultBounds; }
+    static constexpr CGRect kDefaultBounds{{0, 0}, {320, 480}};
 
 private:
     UIScreen() = default;
-    CGRect bounds_ = CGRectMake(0, 0, 320, 480);
+    CGRect bounds_ = kDefaultBounds;
     bool statusBarHidden_ = false;
 };
