@@ -320,8 +320,8 @@ void AppDelegate::didReceiveRemoteNotification(UIApplication& application, const
     if (alert == kNewMessageAlert) {
         AudioServicesPlaySystemSound(kMessageSound);
         const int selected = tabBarController_ ? tabBarController_->selectedIndex() : 0;
-        NSNotificationCenter::defaultCenter().postNotificationName(
-            kBadgeHasChanged, nullptr, {{"SelectedVC", std::to_string(selected)}, {"NotificateType", "Message"}});
+        const Dictionary info = {{"SelectedVC", std::to_string(selected)}, {"NotificateType", "Message"}};
+        NSNotificationCenter::defaultCenter().postNotificationName(kBadgeHasChanged, &info, info);
     } else {
         const bool hasTid = aps.contains("tid") && !jsonText(aps["tid"]).empty();
         const auto stored = defaults().stringForKey("tid");
