@@ -80,6 +80,14 @@ TEST_F(FriendList, FriendsInReplyOrderAndATapOpensTheConversation) {
     ASSERT_TRUE(waitForList(detail->table()));
     EXPECT_EQ(param(forum->requests("user.getUserMsgList")[0], "fuid"), "5");
 
+    // Only the tab reports its page; the friend list and the conversation report none.
+    std::vector<UsageAnalytics::Event> pages;
+    for (const auto& e : UsageAnalytics::events())
+        if (e.kind != UsageAnalytics::Event::Kind::Start) pages.push_back(e);
+    const std::vector<UsageAnalytics::Event> expected = {{UsageAnalytics::Event::Kind::PageBegin, "私信列表页"},
+                                                         {UsageAnalytics::Event::Kind::PageEnd, "私信列表页"}};
+    EXPECT_EQ(pages, expected);
+
     // Back from the conversation the list is not asked for again.
     messageNavigation()->popViewControllerAnimated(false);
     driver->step(1);

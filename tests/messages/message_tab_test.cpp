@@ -47,6 +47,7 @@ TEST_F(MessageTab, ConversationsInReplyOrderAndOnlyLaterLoadsScroll) {
     openMessageTab();
     auto screen = messages();
     EXPECT_EQ(screen->title(), "信息");
+    EXPECT_EQ(gCurrentNaviController.lock(), messageNavigation());
     EXPECT_EQ(partners(), (std::vector<std::string>{"9", "7", "5", "3", "6"}));
     auto sent = forum->requests("user.getUserListByMsg");
     ASSERT_EQ(sent.size(), 1u);
@@ -146,6 +147,22 @@ TEST_F(MessageTab, BadgeChangesSetTheBadgeAndReloadOnlyForAMember) {
         EXPECT_EQ(item->badgeValue(), c.badge) << c.type << " " << c.selected;
         EXPECT_EQ(requestCount("user.getUserListByMsg"), c.requests) << c.type << " " << c.selected;
     }
+}
+
+TEST_F(MessageTab, ALoginEmptiesTheListAndTheNextAppearanceReloadsIt) {
+    launchLoggedIn();
+    openMessageTab();
+    ASSERT_TRUE(driver->tap("首页"));
+    driver->step(1);
+    login(tarvel::test::accounts::kChineseMember);
+    EXPECT_TRUE(list()->tableDatas().empty());
+    forum->clearRequests();
+    ASSERT_TRUE(driver->tap("信息"));
+    ASSERT_TRUE(waitForList(list()));
+    auto sent = forum->requests("user.getUserListByMsg");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(param(sent[0], "uid"), "3");
+    EXPECT_EQ(partners(), (std::vector<std::string>{"9", "2"}));
 }
 
 TEST_F(MessageTab, PushedMessageBadgesAnotherTabAndOpeningTheTabClearsIt) {
