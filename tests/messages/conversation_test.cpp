@@ -116,10 +116,13 @@ TEST_F(Conversation, SendingAcceptedRefusedAndRetriedOnce) {
     EXPECT_TRUE(d->maskBtn() && !d->maskBtn()->isHidden());
     EXPECT_LT(d->msgTextView()->frame().origin.y, 371);
     const size_t loads = requestCount("user.getUserMsgList");
+    forum->setFault({{"method", "user.sendUserMsg"}, {"delay", 600}, {"times", 1}}); // held until looked at
     ASSERT_TRUE(driver->tap(d->sendBtn()));
+    ASSERT_TRUE(waitFor([&] { return sends() == 1; }));
     ASSERT_TRUE(d->HUD());
     EXPECT_EQ(d->HUD()->labelText(), "正在发送...");
     EXPECT_TRUE(textView->isFirstResponder()); // the keyboard stays up while the request runs
+    forum->clearFaults();
     ASSERT_TRUE(waitForSend(d));
     ASSERT_TRUE(waitForList(d->table()));
     EXPECT_EQ(sends(), 1u);
