@@ -15,7 +15,6 @@
 #include "Classes/UI/Message/TalkCell.h"
 #include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
 #include "Classes/ZBLibrary/Components/view/ZBFadeImageView.h"
-#include "Platform/Foundation/TextUtil.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 #include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
 #include "Classes/ZBLibrary/Managers/ZBImageManager.h"
@@ -26,6 +25,7 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
+#include "Platform/Foundation/TextUtil.h"
 #include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIKeyboard.h"
@@ -166,12 +166,14 @@ protected:
         return ended;
     }
 
-    template <class Cell> std::vector<std::shared_ptr<Cell>> cellsOf(const std::shared_ptr<MessageTableController>& list) {
+    template <class Cell>
+    std::vector<std::shared_ptr<Cell>> cellsOf(const std::shared_ptr<MessageTableController>& list) {
         std::vector<std::shared_ptr<Cell>> out;
         auto table = list->tableView();
         table->layoutIfNeeded();
         for (int row = 0; row < table->numberOfRowsInSection(0); ++row)
-            if (auto cell = std::dynamic_pointer_cast<Cell>(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0))))
+            if (auto cell =
+                    std::dynamic_pointer_cast<Cell>(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0))))
                 out.push_back(cell);
         return out;
     }

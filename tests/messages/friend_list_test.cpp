@@ -107,7 +107,8 @@ TEST_F(FriendList, RepliesTheListMustSurvive) {
         {"0", true, {}},
         {"not json", true, {}},
         {R"({"fuid":"3","funame":"阿花"})", true, {}},
-        {R"([1, "x", null, {"fuid": 5, "funame": 12345, "avatar": "file:///etc/passwd"}, {"fuid": "7"}])", false,
+        {R"([1, "x", null, {"fuid": 5, "funame": 12345, "avatar": "file:///etc/passwd"}, {"fuid": "7"}])",
+         false,
          {"12345", ""}},
     };
     bool first = true;

@@ -6,8 +6,8 @@
 #include "Classes/Beans/Message.h"
 #include "Classes/Beans/Talk.h"
 #include "Classes/ZBLibrary/Utils/ZBUtil.h"
-#include "Platform/UI/UILabel.h"
 #include "Platform/UI/UIImageView.h"
+#include "Platform/UI/UILabel.h"
 
 namespace {
 

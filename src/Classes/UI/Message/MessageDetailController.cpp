@@ -162,8 +162,8 @@ void MessageDetailController::sendBtnAction() {
 }
 
 void MessageDetailController::showRetryAlert() {
-    UIAlertView::initWithTitle("提示", "发送失败，是否重试？", std::dynamic_pointer_cast<UIAlertViewDelegate>(shared_from_this()),
-                               "取消", {"确定"})
+    UIAlertView::initWithTitle("提示", "发送失败，是否重试？",
+                               std::dynamic_pointer_cast<UIAlertViewDelegate>(shared_from_this()), "取消", {"确定"})
         ->show();
 }
 

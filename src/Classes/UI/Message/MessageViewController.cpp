@@ -147,8 +147,7 @@ void MessageViewController::loginSuccessed(const NSNotification&) {
 void MessageViewController::changeBadge(const NSNotification& note) {
     // The push handling hands its dictionary over as the notification's object.
     const auto* info = static_cast<const nlohmann::ordered_json*>(note.object);
-    const bool isMessage =
-        info && info->is_object() && tarvel::text::jsonTextAt(*info, "NotificateType") == "Message";
+    const bool isMessage = info && info->is_object() && tarvel::text::jsonTextAt(*info, "NotificateType") == "Message";
     if (isMessage) {
         if (auto item = tabBarItem()) {
             if (tarvel::text::jsonTextAt(*info, "SelectedVC") == kOwnTabIndex)

@@ -33,8 +33,8 @@ void TalkCell::reloadContent(const std::shared_ptr<ZBTableBean>& bean) {
     }
     ZBTableCell::reloadContent(bean);
 
-    auto cache = ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(talk->cacheKey(),
-                                                                               kZBTableViewCacheType);
+    auto cache =
+        ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(talk->cacheKey(), kZBTableViewCacheType);
     std::shared_ptr<UIView> content;
     if (!cache) {
         tarvel::log::error("failed to get cache dict!<TalkCell pmid=" + talk->pmid() + ">");
