@@ -106,6 +106,7 @@ TEST_F(MessageTab, PublicMessagesAreBubblesWithoutSeparatorsDeletionOrTaps) {
         EXPECT_EQ(cell->bg()->image(), blue);
     }
     EXPECT_TRUE(driver->showsText("欢迎使用论坛手机客户端！"));
+    ASSERT_TRUE(driver->screenshot(shotsFolder() / "public-messages.png"));
     EXPECT_FALSE(list()->tableView()->showDeleteConfirmationForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
     ASSERT_TRUE(driver->tap(bubbles[0]));
     driver->step(1);
