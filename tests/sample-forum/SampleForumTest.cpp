@@ -160,7 +160,7 @@ TEST_F(SampleForumTest, LoginIssuesASessionKeyThatMemberCallsAccept) {
 
     json friends = json::parse(call("user.getFriends", {{"uid", accounts::kMember.uid}}, session));
     ASSERT_TRUE(friends.is_array());
-    ASSERT_EQ(friends.size(), 4u);
+    ASSERT_EQ(friends.size(), 5u);
     EXPECT_EQ(friends[0]["fuid"], "3");
     EXPECT_EQ(friends[0]["funame"], "阿花");
 
@@ -378,13 +378,13 @@ TEST_F(SampleForumTest, RegistrationAndFriendsAnswerEachRefusalWithItsOwnCode) {
     for (const auto& c : cases)
         EXPECT_EQ(reg(c.name, c.pass, c.email, c.device), c.result) << c.name << " " << c.email;
 
-    const std::string session = login({"新会员", "secret1", "13"});
-    const auto add = [&](const char* fuid) { return call("user.addFriend", {{"uid", "13"}, {"fuid", fuid}}, session); };
-    EXPECT_EQ(add("13"), "-3");
+    const std::string session = login({"新会员", "secret1", "14"});
+    const auto add = [&](const char* fuid) { return call("user.addFriend", {{"uid", "14"}, {"fuid", fuid}}, session); };
+    EXPECT_EQ(add("14"), "-3");
     EXPECT_EQ(add("999"), "-2");
     EXPECT_EQ(add("2"), "1");
     EXPECT_EQ(add("2"), "-1");
-    json friends = json::parse(call("user.getFriends", {{"uid", "13"}}, session));
+    json friends = json::parse(call("user.getFriends", {{"uid", "14"}}, session));
     ASSERT_EQ(friends.size(), 1u);
     EXPECT_EQ(friends[0]["funame"], "xiaoming");
 }

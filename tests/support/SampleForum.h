@@ -17,7 +17,7 @@ struct SampleAccount {
 };
 
 namespace accounts {
-// A member with favourite threads and boards, friends (3, 5, 7, 9), conversations and an unread message.
+// A member with favourite threads and boards, friends (3, 5, 7, 9, 13), conversations and an unread message.
 inline constexpr SampleAccount kMember{"xiaoming", "tarvel123", "2"};
 // A member with a Chinese user name (logs in through the GB 18030 form), read right 60, registered on mobile.
 inline constexpr SampleAccount kChineseMember{"阿花", "huahua2012", "3"};
