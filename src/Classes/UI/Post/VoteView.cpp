@@ -192,8 +192,9 @@ void VoteView::selectedBtnAction(UIButton* sender) {
         static_cast<size_t>(t) > voteThread_->options().size())
         return;
     const std::string key = std::to_string(t);
+    // The option's state is the picture its button shows (imageNamed hands out one picture per name).
     auto current = sender->imageForState(UIControlStateNormal);
-    if (current && current->name() == kSelected) {
+    if (current && current == UIImage::imageNamed(kSelected)) {
         sender->setImage(UIImage::imageNamed(kUnselected), UIControlStateNormal);
         voteOptions_[static_cast<size_t>(t - 1)] = "0";
         selectedIds_.erase(key);
