@@ -24,15 +24,16 @@
 namespace {
 
 std::shared_ptr<Thread> thread(int i) {
-    return Thread::initWithDict({{"tid", std::to_string(1000 + i)},
-                                 {"subject", "第 " + std::to_string(i + 1) + " 帖：市区主干道改造工程下周开工，出行请绕行"},
-                                 {"message", "大家好，今天和大家聊聊这个话题。详情可以看这里，欢迎大家留言讨论！"},
-                                 {"author", "tarvel管理员"},
-                                 {"dateline", "1355700000"},
-                                 {"views", std::to_string(100 + 37 * i)},
-                                 {"replies", std::to_string(i * 3)},
-                                 {"digest", i % 7 == 0 ? "1" : "0"},
-                                 {"attachment", i % 2 == 0 ? "http://127.0.0.1:9/p" + std::to_string(i) + ".jpg" : ""}});
+    return Thread::initWithDict(
+        {{"tid", std::to_string(1000 + i)},
+         {"subject", "第 " + std::to_string(i + 1) + " 帖：市区主干道改造工程下周开工，出行请绕行"},
+         {"message", "大家好，今天和大家聊聊这个话题。详情可以看这里，欢迎大家留言讨论！"},
+         {"author", "tarvel管理员"},
+         {"dateline", "1355700000"},
+         {"views", std::to_string(100 + 37 * i)},
+         {"replies", std::to_string(i * 3)},
+         {"digest", i % 7 == 0 ? "1" : "0"},
+         {"attachment", i % 2 == 0 ? "http://127.0.0.1:9/p" + std::to_string(i) + ".jpg" : ""}});
 }
 
 std::shared_ptr<NetworkHeader> reply(uint32_t type, NetworkBeanList beans) {

@@ -16,8 +16,8 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIApplication.h"
+#include "Platform/UI/UIButton.h"
 #include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UITableView.h"
 #include "Platform/UI/UIWindow.h"
@@ -49,9 +49,9 @@ inline std::string param(const nlohmann::json& request, const std::string& name)
 // A thread record as the forum sends it.
 inline nlohmann::ordered_json threadRecord(const std::string& tid, const std::string& picture = "",
                                            const std::string& power = "0") {
-    return {{"tid", tid},         {"subject", "主题 " + tid}, {"attachment", picture}, {"views", "1"},
-            {"replies", "0"},     {"author", "xiaoming"},     {"dateline", "1355700000"},
-            {"message", "摘要"}, {"power", power}};
+    return {{"tid", tid},     {"subject", "主题 " + tid}, {"attachment", picture},    {"views", "1"},
+            {"replies", "0"}, {"author", "xiaoming"},     {"dateline", "1355700000"}, {"message", "摘要"},
+            {"power", power}};
 }
 
 inline std::string records(size_t n, const std::string& picture = "", int firstTid = 9001) {
@@ -122,8 +122,10 @@ protected:
     bool settle() {
         ui.idle();
         bool done = tarvel::RunLoop::main().runUntil(
-            [&] { return !screen->homeTableCtrl() || (!screen->homeTableCtrl()->isReloading() &&
-                                                       !screen->homeTableCtrl()->isMoreing()); },
+            [&] {
+                return !screen->homeTableCtrl() ||
+                       (!screen->homeTableCtrl()->isReloading() && !screen->homeTableCtrl()->isMoreing());
+            },
             30);
         ui.idle();
         ui.step(0.5); // the pull views' insets and the fades

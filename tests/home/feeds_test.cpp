@@ -6,6 +6,7 @@
 #include "Classes/UI/Post/VoteCell.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
 #include "HomeTestSupport.h"
+#include "Platform/UI/UIActivityIndicatorView.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIImageView.h"
@@ -13,7 +14,6 @@
 #include "Platform/UI/UIPageControl.h"
 #include "Platform/UI/UIScrollView.h"
 #include "Platform/UI/UITabBarItem.h"
-#include "Platform/UI/UIActivityIndicatorView.h"
 
 namespace {
 
@@ -69,7 +69,9 @@ TEST_F(HomeTest, EachSegmentLoadsItsFeed) {
         selectFeed(i);
         auto asked = requests(c.method);
         ASSERT_EQ(asked.size(), 1u);
-        if (std::string(c.method) == "forum.getThreadByType") EXPECT_EQ(param(asked[0], "type"), c.kind);
+        if (std::string(c.method) == "forum.getThreadByType") {
+            EXPECT_EQ(param(asked[0], "type"), c.kind);
+        }
         EXPECT_EQ(param(asked[0], "count"), c.count);
         EXPECT_EQ(param(asked[0], "page"), "0");
         EXPECT_EQ(screen->postType(), c.kind);
@@ -82,8 +84,12 @@ TEST_F(HomeTest, EachSegmentLoadsItsFeed) {
         EXPECT_EQ(table()->tableHeaderView() == screen->tableSliderViews(), c.header);
         EXPECT_EQ(table()->separatorStyle() == UITableViewCellSeparatorStyleSingleLine, c.separators);
         EXPECT_EQ(!screen->bg_imgView()->isHidden(), c.background);
-        if (i == 3) EXPECT_TRUE(std::dynamic_pointer_cast<ImgThread>(list->tableDatas()[0]));
-        if (i == 5) EXPECT_EQ(std::dynamic_pointer_cast<Thread>(list->tableDatas()[0])->mode(), 2u);
+        if (i == 3) {
+            EXPECT_TRUE(std::dynamic_pointer_cast<ImgThread>(list->tableDatas()[0]));
+        }
+        if (i == 5) {
+            EXPECT_EQ(std::dynamic_pointer_cast<Thread>(list->tableDatas()[0])->mode(), 2u);
+        }
         // Only the focus feed asks for slides.
         EXPECT_EQ(requests("forum.getSlide_new").size(), i == 0 ? 1u : 0u);
         // The bar is free again once the load ended.

@@ -208,7 +208,8 @@ TEST_F(Polls, RefusedVotesKeepTheChoiceAndTellWhy) {
         EXPECT_EQ(overlay->selectedIds(), (std::map<std::string, std::string>{{"2", "302"}}));
     }
     // A vote that cannot go out at all does not leave the HUD up.
-    auto orphan = Thread::initWithDict({{"status", "1"}, {"votes", "1"}, {"options", {{{"oid", "1"}, {"option", "a"}}}}});
+    auto orphan =
+        Thread::initWithDict({{"status", "1"}, {"votes", "1"}, {"options", {{{"oid", "1"}, {"option", "a"}}}}});
     overlay->reloadVoteContents(orphan);
     ASSERT_TRUE(press(option(*overlay, 1)));
     send(*overlay);
@@ -220,8 +221,9 @@ TEST_F(Polls, ResultsOfAPollWithoutVotesShowEmptyBars) {
         auto poll = Thread::initWithDict({{"tid", "1071"},
                                           {"status", "1"},
                                           {"votes", total},
-                                          {"options", {{{"oid", "1"}, {"option", "合理"}, {"poll", "0"}, {"isvote", "1"}},
-                                                       {{"oid", "2"}, {"option", "偏贵"}, {"poll", "3"}}}}});
+                                          {"options",
+                                           {{{"oid", "1"}, {"option", "合理"}, {"poll", "0"}, {"isvote", "1"}},
+                                            {{"oid", "2"}, {"option", "偏贵"}, {"poll", "3"}}}}});
         auto overlay = open("1071");
         ASSERT_TRUE(overlay);
         overlay->reloadVoteContents(poll);

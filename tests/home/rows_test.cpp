@@ -26,10 +26,6 @@ using home_test::HomeTest;
 using home_test::member;
 namespace accounts = tarvel::test::accounts;
 
-std::shared_ptr<Thread> threadWithPower(const std::string& power) {
-    return Thread::initWithDict({{"tid", "1"}, {"power", power}});
-}
-
 TEST(ReadRight, ThreadPowerAgainstTheMembers) {
     struct Case {
         const char* thread;
@@ -37,9 +33,8 @@ TEST(ReadRight, ThreadPowerAgainstTheMembers) {
         bool allowed;
     };
     const Case cases[] = {
-        {"0", nullptr, true},  {"", nullptr, true},    {"abc", nullptr, true}, {"1", nullptr, false},
-        {"5", "5", true},      {"3", "2", false},      {"3", "10", true},      {"-2", nullptr, true},
-        {"50", "abc", false},  {"50x", "60", true},
+        {"0", nullptr, true}, {"", nullptr, true}, {"abc", nullptr, true}, {"1", nullptr, false}, {"5", "5", true},
+        {"3", "2", false},    {"3", "10", true},   {"-2", nullptr, true},  {"50", "abc", false},  {"50x", "60", true},
     };
     for (const auto& c : cases) {
         gLoginUser = c.memberPower ? member("2", c.memberPower) : nullptr;
@@ -315,7 +310,7 @@ protected:
 TEST_F(FocusCellLayout, BulletThumbnailDigestAndCounts) {
     gShowPic = false;
     const nlohmann::ordered_json base = {{"subject", "标题"}, {"message", "摘要"}, {"author", "阿花"},
-                                         {"views", "2442"},   {"replies", "35"},  {"dateline", "1355700000"}};
+                                         {"views", "2442"},   {"replies", "35"},   {"dateline", "1355700000"}};
     // Without a picture: the bullet, the texts moved left and widened, no picture mark.
     auto plain = fill(base);
     EXPECT_EQ(plain->cellImage()->image()->name(), "icon_cellImage");

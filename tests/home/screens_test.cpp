@@ -14,8 +14,8 @@ using home_test::HomeTest;
 
 std::filesystem::path shotsFolder() {
     const char* env = std::getenv("TARVEL_SHOTS");
-    std::filesystem::path folder = env && *env ? std::filesystem::path(env)
-                                               : std::filesystem::path(::testing::TempDir()) / "home-shots";
+    std::filesystem::path folder =
+        env && *env ? std::filesystem::path(env) : std::filesystem::path(::testing::TempDir()) / "home-shots";
     std::filesystem::create_directories(folder);
     return folder;
 }

@@ -126,6 +126,7 @@ void FocusCell::layoutCounts() {
     if (authorLb_) {
         CGRect a = authorLb_->frame();
         const CGFloat room = leftmost - 6 - a.origin.x;
-        if (room < a.size.width) authorLb_->setFrame(CGRectMake(a.origin.x, a.origin.y, std::max<CGFloat>(room, 0), a.size.height));
+        if (room < a.size.width)
+            authorLb_->setFrame(CGRectMake(a.origin.x, a.origin.y, std::max<CGFloat>(room, 0), a.size.height));
     }
 }

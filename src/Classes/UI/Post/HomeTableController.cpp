@@ -122,7 +122,8 @@ void HomeTableController::networkFinished(const std::shared_ptr<NetworkHeader>& 
         const auto& beans = header->data().beans();
         rows = beans.size();
         if (!beans.empty())
-            if (auto last = std::dynamic_pointer_cast<ImgThread>(beans.back())) lastIsSingle = last->threads().size() == 1;
+            if (auto last = std::dynamic_pointer_cast<ImgThread>(beans.back()))
+                lastIsSingle = last->threads().size() == 1;
     }
     if (rows >= 5 && !lastIsSingle)
         enableMore();

@@ -150,7 +150,8 @@ void PostViewController::viewDidLoad() {
 
     postType_ = "index";
     if (homeTableCtrl_) {
-        if (auto table = homeTableCtrl_->tableView(); table && tableSliderViews_) table->setTableHeaderView(tableSliderViews_);
+        if (auto table = homeTableCtrl_->tableView(); table && tableSliderViews_)
+            table->setTableHeaderView(tableSliderViews_);
         homeTableCtrl_->setDelg(selfAs<ZBTableDelegate>());
         homeTableCtrl_->setCellType(postType_);
         homeTableCtrl_->setTableNavController(navigationController());
@@ -211,7 +212,8 @@ void PostViewController::viewWillAppear(bool animated) {
         rightBtn_->setBackgroundImage(UIImage::imageNamed("btn_write.png"), UIControlStateNormal);
         rightBtn_->addTarget(
             [weak](UIControl* sender, UIEvent*) {
-                if (auto self = std::dynamic_pointer_cast<PostViewController>(weak.lock())) self->rightBtnAction(sender);
+                if (auto self = std::dynamic_pointer_cast<PostViewController>(weak.lock()))
+                    self->rightBtnAction(sender);
             },
             UIControlEventTouchUpInside);
     }

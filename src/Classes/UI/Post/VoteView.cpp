@@ -188,8 +188,7 @@ std::shared_ptr<UIButton> VoteView::optionButton(int tag) const {
 void VoteView::selectedBtnAction(UIButton* sender) {
     if (!sender || !voteThread_) return;
     const int t = sender->tag();
-    if (t < 1 || static_cast<size_t>(t) > voteOptions_.size() ||
-        static_cast<size_t>(t) > voteThread_->options().size())
+    if (t < 1 || static_cast<size_t>(t) > voteOptions_.size() || static_cast<size_t>(t) > voteThread_->options().size())
         return;
     const std::string key = std::to_string(t);
     // The option's state is the picture its button shows (imageNamed hands out one picture per name).
