@@ -28,8 +28,16 @@ TEST_F(HomeTest, FirstLoadAsksForTheFocusFeedAndTheSlidesOnce) {
     EXPECT_EQ(screen->title(), "Tarvel论坛");
     EXPECT_EQ(screen->tabBarItem()->title(), "首页");
     EXPECT_EQ(screen->postType(), "index");
+    // The page is reported once per appearance (the embedded list gets no appearance calls of its own).
+    using Event = UsageAnalytics::Event;
+    EXPECT_EQ(UsageAnalytics::events(), (std::vector<Event>{{Event::Kind::PageBegin, "首页"}}));
+    EXPECT_EQ(ZBStat::sharedInstance()->currentPage(), std::optional<std::string>("首页"));
+    nav->pushViewController(std::make_shared<UIViewController>(), false);
+    ui.step(1);
+    EXPECT_EQ(UsageAnalytics::events().back(), (Event{Event::Kind::PageEnd, "首页"}));
+    nav->popViewControllerAnimated(false);
+    ui.step(1);
     // Appearing again while rows are there sends nothing.
-    screen->viewWillAppear(false);
     ui.idle();
     EXPECT_EQ(requests("forum.getThreadByType").size(), 1u);
     // The refresh button and the compose button are in place.

@@ -397,3 +397,38 @@ TEST_F(HomeTest, PictureRowHidesTheRightTileForALoneThread) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HomeTest, NothingKeepsTheScreenItsRowsOrTheOverlayAlive) {
+    logIn(tarvel::test::accounts::kMember);
+    selectFeed(5);
+    auto poll = cellAt<VoteCell>(0);
+    ASSERT_TRUE(poll);
+    poll->voteBtnAction(nullptr);
+    ASSERT_TRUE(list->aVoteView());
+    list->aVoteView()->bottomRightBtnAction(nullptr);
+    selectFeed(3);
+    auto pictures = cellAt<ImageCell>(0);
+    ASSERT_TRUE(pictures);
+    std::weak_ptr<PostViewController> weakScreen = screen;
+    std::weak_ptr<HomeTableController> weakList = list;
+    std::weak_ptr<VoteView> weakOverlay = list->aVoteView();
+    std::weak_ptr<ImageCell> weakRow = pictures;
+    std::weak_ptr<SliderView> weakTile = pictures->cellImage_left();
+    pictures.reset();
+    poll.reset();
+    list.reset();
+    window->setHidden(true);
+    window.reset();
+    nav.reset();
+    screen.reset();
+    ui.step(1);
+    EXPECT_TRUE(weakScreen.expired());
+    EXPECT_TRUE(weakList.expired());
+    EXPECT_TRUE(weakOverlay.expired());
+    EXPECT_TRUE(weakRow.expired());
+    EXPECT_TRUE(weakTile.expired());
+}
+
+} // namespace
