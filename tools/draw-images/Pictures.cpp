@@ -174,6 +174,17 @@ std::vector<Picture> build() {
     }
     for (int i = 1; i <= 34; ++i)
         add(std::to_string(i), 24, 24, Kind::Smiley, faceColour(100 + i), kNone, kNone, mouths[(i + 3) % 6]);
+
+    // The Home tab: the thread row's marks, the picture feed's backdrop, the poll row and the poll overlay.
+    add("icon_thread_views", 12, 12, Kind::Glyph, kGrey, kNone, kNone, "eye");
+    add("icon_thread_replies", 12, 12, Kind::Glyph, kGrey, kNone, kNone, "bubble");
+    add("icon_thread_picture", 14, 11, Kind::Placeholder, kGreyLight, kGrey);
+    add("bg_home_pictures", 320, 332, Kind::Gradient, rgb(70, 72, 78), rgb(28, 28, 32));
+    add("default_nopic_300_110", 300, 110, Kind::Placeholder, kGreyLight, kGrey);
+    add("btn_vote_comment", 60, 30, Kind::Button, rgb(110, 190, 110), kGreenDark, kNone, "bubble");
+    add("bg_vote_panel", 280, 360, Kind::Panel, kWhite, rgb(244, 244, 246), rgb(200, 200, 205));
+    add("btn_vote_submit", 110, 36, Kind::Button, rgb(235, 95, 85), kRedDark);
+    add("btn_vote_close", 110, 36, Kind::Button, rgb(170, 170, 175), kGreyDark);
     return p;
 }
 
