@@ -80,10 +80,11 @@ TEST_F(FriendList, FriendsInReplyOrderAndATapOpensTheConversation) {
     ASSERT_TRUE(waitForList(detail->table()));
     EXPECT_EQ(param(forum->requests("user.getUserMsgList")[0], "fuid"), "5");
 
-    // Only the tab reports its page; the friend list and the conversation report none.
+    // Only the tab reports its page; the friend list and the conversation report none (the Home tab, shown
+    // before the switch to this tab, reports its own page, which is not looked at here).
     std::vector<UsageAnalytics::Event> pages;
     for (const auto& e : UsageAnalytics::events())
-        if (e.kind != UsageAnalytics::Event::Kind::Start) pages.push_back(e);
+        if (e.kind != UsageAnalytics::Event::Kind::Start && e.value != "首页") pages.push_back(e);
     const std::vector<UsageAnalytics::Event> expected = {{UsageAnalytics::Event::Kind::PageBegin, "私信列表页"},
                                                          {UsageAnalytics::Event::Kind::PageEnd, "私信列表页"}};
     EXPECT_EQ(pages, expected);
