@@ -14,9 +14,10 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string* 
         if (error) *error = why;
         return false;
     };
-    const char* fromEnvironment = std::getenv("TARVEL_SCALE");
-    options.scale = WindowHost::scaleFromEnvironment(options.scale);
-    options.scaleGiven = fromEnvironment && *fromEnvironment && options.scale == std::strtod(fromEnvironment, nullptr);
+    if (const CGFloat fromEnvironment = WindowHost::scaleFromEnvironment(0); fromEnvironment > 0) {
+        options.scale = fromEnvironment;
+        options.scaleGiven = true;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
