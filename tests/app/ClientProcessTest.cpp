@@ -9,7 +9,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -50,16 +52,24 @@ protected:
     // Runs the client headless with the script's lines on the data folder `home`, its shots and dumps in
     // `out`. A child that outlives `limit` seconds is killed (and reported as the signal).
     ClientRun runClient(const std::vector<std::string>& script, const std::filesystem::path& home,
-                  const std::filesystem::path& out, double limit = 120) {
+                        const std::filesystem::path& out, double limit = 120) {
         const auto scriptFile = dir.path() / "walk.script";
         {
             std::ofstream f(scriptFile);
             for (auto& line : script)
                 f << line << '\n';
         }
+        return spawnClient({"--home", home.string(), "--server", forum->root(), "--headless", "--script",
+                            scriptFile.string(), "--out", out.string()},
+                           nullptr, limit);
+    }
+
+    // Runs the client with these arguments; `whileRunning(pid)` is called every 20 ms until the child ends.
+    ClientRun spawnClient(const std::vector<std::string>& options, const std::function<void(pid_t)>& whileRunning,
+                          double limit) {
         const auto log = dir.path() / "client.out";
-        std::vector<std::string> args{kClient, "--home", home.string(), "--server", forum->root(),
-                                      "--headless", "--script", scriptFile.string(), "--out", out.string()};
+        std::vector<std::string> args{kClient};
+        args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -85,6 +95,7 @@ protected:
                 waitpid(pid, &status, 0);
                 break;
             }
+            if (whileRunning) whileRunning(pid);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -110,6 +121,27 @@ TEST_F(ClientProcess, ExitsCleanlyAfterAPushAPresentationAndAnimations) {
     EXPECT_EQ(run.status, 0) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
     EXPECT_NE(readFile(out / "thread.txt").find("\"帖子详情\""), std::string::npos);
     EXPECT_NE(readFile(out / "end.txt").find("\"登录\""), std::string::npos);
+}
+
+// The window host closed (the window manager's close, here SIGTERM, which SDL turns into a quit) once the
+// client is up leaves as cleanly.
+TEST_F(ClientProcess, TheWindowClosedLeavesCleanly) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under xvfb-run for the window host)";
+    const auto home = dir.path() / "window-home";
+    bool closed = false;
+    const ClientRun run = spawnClient({"--home", home.string(), "--server", forum->root()},
+                                      [&](pid_t pid) {
+                                          // Up: the statistics client has started (its line is in the log).
+                                          if (!closed && readFile(home / "tarvel.log").find("Cache Size") !=
+                                                             std::string::npos) {
+                                              kill(pid, SIGTERM);
+                                              closed = true;
+                                          }
+                                      },
+                                      120);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(run.status, 0) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
 }
 
 } // namespace

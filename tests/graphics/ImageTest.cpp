@@ -208,6 +208,26 @@ TEST(UIImage, StretchableDrawingStretchesOnlyTheMiddleColumnAndRow) {
     EXPECT_NE(small->pixelAt(1, 1), 0u);
 }
 
+// Where a slice edge falls between device pixels (a rectangle on a half point at scale 1, caps at odd fractions
+// at 1.5), the slices still meet without a lighter line between them.
+TEST(UIImage, StretchedSlicesMeetWithoutSeams) {
+    const auto opaque = drawn(9, 9, 2, [](CGContextRef c) {
+        CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+        CGContextFillRect(c, CGRectMake(0, 0, 9, 9));
+    })->stretchableImageWithLeftCapWidth(4, 4);
+    for (CGFloat scale : {1.0, 1.5, 2.0}) {
+        for (CGRect rect : {CGRectMake(10.5, 10.5, 60, 31), CGRectMake(10.25, 10.75, 41.3, 27.9)}) {
+            const auto out = drawn(80, 50, scale, [&](CGContextRef) { opaque->drawInRect(rect); });
+            int seams = 0;
+            // Every pixel wholly inside the rectangle is the picture's own red.
+            for (int y = int(std::ceil(rect.minY() * scale)) + 1; y < int(rect.maxY() * scale) - 1; ++y)
+                for (int x = int(std::ceil(rect.minX() * scale)) + 1; x < int(rect.maxX() * scale) - 1; ++x)
+                    seams += out->pixelAt(x, y) != 0xffff0000u;
+            EXPECT_EQ(seams, 0) << "scale " << scale << " at " << rect.minX() << ", " << rect.minY();
+        }
+    }
+}
+
 TEST(ImageContext, RefusedSizesGiveNoContextAndNoPicture) {
     for (CGSize size : {CGSizeMake(0, 10), CGSizeMake(10, 0), CGSizeMake(-5, 10), CGSizeMake(std::nan(""), 10),
                         CGSizeMake(10, INFINITY), CGSizeMake(1e9, 1)}) {

@@ -231,3 +231,48 @@ TEST(TextDrawing, NothingHappensWithoutAContext) {
 }
 
 } // namespace
+
+namespace {
+
+struct Ink {
+    int pixels = 0;   // visible pixels
+    int coloured = 0; // of them, ones that are clearly neither grey nor the black the text was asked in
+};
+
+// Draws one line in black at scale 2 and counts its ink.
+Ink inkOf(const std::string& text, CGFloat* width = nullptr) {
+    const auto font = UIFont::systemFontOfSize(17);
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(120, 40), false, 2);
+    CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), 0, 0, 0, 1);
+    const CGSize size = drawAtPoint(text, CGPointMake(5, 5), font);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    if (width) *width = size.width;
+    Ink ink;
+    for (int y = 0; image && y < image->pixelHeight(); ++y) {
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            const uint32_t p = image->pixelAt(x, y);
+            const int a = int(p >> 24), r = int((p >> 16) & 0xff), g = int((p >> 8) & 0xff), b = int(p & 0xff);
+            if (a < 128) continue;
+            ++ink.pixels;
+            if (std::max({r, g, b}) - std::min({r, g, b}) > 60) ++ink.coloured;
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+// Members write emoji: they draw from the colour emoji font (fontconfig's fallback), in colour, and a skin tone
+// modifier joins its emoji into one picture instead of a second box.
+TEST(TextDrawing, EmojiDrawInColourFromTheEmojiFont) {
+    CGFloat face = 0, thumb = 0, toned = 0;
+    const Ink faceInk = inkOf("😀", &face);
+    ASSERT_GT(faceInk.coloured, 100) << "no colour emoji: is fonts-noto-color-emoji installed (scripts/bootstrap)?";
+    inkOf("👍", &thumb);
+    const Ink tonedInk = inkOf("👍🏻", &toned);
+    EXPECT_GT(tonedInk.coloured, 100);
+    EXPECT_EQ(toned, thumb); // one picture, not the thumb and a box
+    // Text around the emoji stays black.
+    EXPECT_EQ(inkOf("论坛").coloured, 0);
+}

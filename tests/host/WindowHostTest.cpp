@@ -1,3 +1,4 @@
+#include "Platform/Host/HeadlessHost.h"
 #include "Platform/Host/WindowHost.h"
 #include "HostTestTree.h"
 #include "support/TempHome.h"
@@ -143,3 +144,40 @@ TEST_F(WindowHostTest, WheelIsAShortDragAndTypingReachesTheHook) {
 }
 
 } // namespace
+
+TEST(WindowScale, TheLargestScaleWhoseWindowFitsTheDisplay) {
+    struct Case {
+        int width, height;
+        CGFloat scale;
+    };
+    for (const Case& c : {Case{1920, 1080, 2}, Case{1024, 768, 1.5}, Case{1024, 740, 1.5}, Case{1366, 705, 1},
+                          Case{640, 960, 2}, Case{639, 960, 1.5}, Case{800, 600, 1}, Case{300, 400, 1}}) {
+        EXPECT_EQ(WindowHost::scaleToFit(c.width, c.height), c.scale) << c.width << " x " << c.height;
+    }
+}
+
+TEST(WindowScale, OnlyAnOptionOrTheEnvironmentFixesTheScale) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* environment;
+        bool given;
+        CGFloat scale;
+    };
+    for (const Case& c : {Case{{"client"}, nullptr, false, 2}, Case{{"client", "--scale", "1.5"}, nullptr, true, 1.5},
+                          Case{{"client"}, "1", true, 1}, Case{{"client"}, "junk", false, 2},
+                          Case{{"client", "--scale", "3"}, "1", true, 3}}) {
+        if (c.environment)
+            setenv("TARVEL_SCALE", c.environment, 1);
+        else
+            unsetenv("TARVEL_SCALE");
+        std::vector<std::string> args = c.args;
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        tarvel::host::HostOptions options;
+        ASSERT_TRUE(tarvel::host::parseHostOptions(int(argv.size()), argv.data(), options));
+        EXPECT_EQ(options.scaleGiven, c.given) << args.size() << " " << (c.environment ? c.environment : "-");
+        EXPECT_EQ(options.scale, c.scale);
+    }
+    unsetenv("TARVEL_SCALE");
+}

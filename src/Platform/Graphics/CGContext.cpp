@@ -299,6 +299,17 @@ Spans axisSpans(int cap, double sizePts, double pixels, double scale, double des
 
 } // namespace
 
+void CGContext::snapToDevicePixels(double (&xs)[4], double (&ys)[4]) const {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    // Only an unrotated, unskewed drawing has pixel-aligned edges to snap to.
+    if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) return;
+    for (double& x : xs)
+        x = (std::round(m.xx * x + m.x0) - m.x0) / m.xx;
+    for (double& y : ys)
+        y = (std::round(m.yy * y + m.y0) - m.y0) / m.yy;
+}
+
 void CGContext::drawImage(const UIImage& image, const CGRect& rect, UIViewContentMode mode) {
     const CGSize size = image.size();
     const CGRect dest = UIContentModeRect(mode, size, rect);
@@ -314,17 +325,23 @@ void CGContext::drawImage(const UIImage& image, const CGRect& rect, UIViewConten
     } else {
         const Spans h = axisSpans(image.leftCapWidth(), size.width, pw, scale, dest.width());
         const Spans v = axisSpans(image.topCapHeight(), size.height, ph, scale, dest.height());
-        double sy = 0, dy = dest.minY();
+        // The slice edges, snapped to device pixels: two antialiased clips meeting inside a pixel each cover
+        // only part of it, and the picture shows a lighter line there.
+        double xs[4] = {dest.minX()}, ys[4] = {dest.minY()};
+        for (int i = 0; i < 3; ++i) {
+            xs[i + 1] = xs[i] + h.dst[i];
+            ys[i + 1] = ys[i] + v.dst[i];
+        }
+        snapToDevicePixels(xs, ys);
+        double sy = 0;
         for (int row = 0; row < 3; ++row) {
-            double sx = 0, dx = dest.minX();
+            double sx = 0;
             for (int col = 0; col < 3; ++col) {
-                paintSlice(cr_, image.CGImage(), sx, sy, h.src[col], v.src[row], dx, dy, h.dst[col], v.dst[row],
-                           state_.alpha);
+                paintSlice(cr_, image.CGImage(), sx, sy, h.src[col], v.src[row], xs[col], ys[row],
+                           xs[col + 1] - xs[col], ys[row + 1] - ys[row], state_.alpha);
                 sx += h.src[col];
-                dx += h.dst[col];
             }
             sy += v.src[row];
-            dy += v.dst[row];
         }
     }
     cairo_restore(cr_);

@@ -96,6 +96,8 @@ public:
     void setSourceToFill();
 
 private:
+    // Moves the user-space edges to the nearest device pixel edges (under a rotation or skew, leaves them).
+    void snapToDevicePixels(double (&xs)[4], double (&ys)[4]) const;
     struct State {
         UIColor fill{0, 0, 0, 1};
         UIColor stroke{0, 0, 0, 1};

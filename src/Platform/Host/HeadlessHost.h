@@ -64,7 +64,8 @@ private:
     std::shared_ptr<tarvel::ManualClock> clock_;
 };
 
-// A command line for either host: `--headless`, `--script FILE`, `--out DIR`, `--scale N` (also TARVEL_SCALE).
+// A command line for either host: `--headless`, `--script FILE`, `--out DIR`, `--scale N` (also TARVEL_SCALE;
+// without either the headless host draws at 2 and the window at the largest of 2, 1.5 and 1 that fits).
 // A script or --headless, or no DISPLAY, picks the headless host. Unknown arguments are left for the caller.
 struct HostOptions {
     bool headless = false;
@@ -72,6 +73,8 @@ struct HostOptions {
     // Where shots and dumps go; empty: the "shots" folder in the data folder.
     std::filesystem::path outDir;
     CGFloat scale = 2;
+    // --scale or TARVEL_SCALE gave the scale; otherwise the window takes the largest that fits the display.
+    bool scaleGiven = false;
     std::vector<std::string> rest;
 };
 // Answers false with the reason in *error for a malformed option (a missing value, a scale that is no number).

@@ -14,7 +14,10 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string* 
         if (error) *error = why;
         return false;
     };
-    options.scale = WindowHost::scaleFromEnvironment(options.scale);
+    if (const CGFloat fromEnvironment = WindowHost::scaleFromEnvironment(0); fromEnvironment > 0) {
+        options.scale = fromEnvironment;
+        options.scaleGiven = true;
+    }
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -38,6 +41,7 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string* 
             double s = std::strtod(v.c_str(), &end);
             if (*end != '\0' || !(s >= 1 && s <= 4)) return fail("--scale needs a number from 1 to 4, not " + v);
             options.scale = s;
+            options.scaleGiven = true;
         } else {
             options.rest.push_back(a);
         }
@@ -50,7 +54,7 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string* 
 
 int runHost(const HostOptions& options, const std::function<void()>& launch) {
     if (!options.headless) {
-        WindowHost host(options.scale);
+        WindowHost host(options.scaleGiven ? options.scale : WindowHost::scaleForDisplay(options.scale));
         std::string why;
         if (host.open("Tarvel", &why)) {
             if (launch) launch();

@@ -33,6 +33,33 @@ CGFloat WindowHost::scaleFromEnvironment(CGFloat fallback) {
     return v;
 }
 
+bool WindowHost::startVideo(std::string* error) {
+    // SDL's video stays up once started, for the whole process: quitting it unloads the display libraries it
+    // opened, and a window opened later would load them all again.
+    static bool videoStarted = false;
+    if (videoStarted) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (error) *error = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    videoStarted = true;
+    return true;
+}
+
+CGFloat WindowHost::scaleToFit(int usableWidth, int usableHeight) {
+    for (CGFloat scale : {2.0, 1.5})
+        if (std::ceil(kScreenWidth * scale) <= usableWidth && std::ceil(kScreenHeight * scale) <= usableHeight)
+            return scale;
+    return 1;
+}
+
+CGFloat WindowHost::scaleForDisplay(CGFloat fallback) {
+    if (!startVideo(nullptr)) return fallback;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return fallback;
+    return scaleToFit(usable.w, usable.h);
+}
+
 WindowHost::WindowHost(CGFloat scale) : Host(scale) {
     tarvel::RunLoop::main().adoptCurrentThread();
 }
@@ -49,14 +76,7 @@ bool WindowHost::open(const std::string& title, std::string* error) {
         close();
         return false;
     };
-    // SDL's video stays up once started, for the whole process: quitting it unloads the display libraries it
-    // opened, and a window opened later would load them all again.
-    static bool videoStarted = false;
-    if (!videoStarted) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-            return fail(std::string("no window: ") + SDL_GetError());
-        videoStarted = true;
-    }
+    if (!startVideo(error)) return fail(error ? *error : std::string("no window"));
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth(),
                                pixelHeight(), SDL_WINDOW_SHOWN);
     if (!window_) return fail(std::string("no window: ") + SDL_GetError());

@@ -12,7 +12,7 @@ union SDL_Event;
 
 namespace tarvel::host {
 
-// The screen in a desktop window (SDL2): 320 x 480 points at the scale factor (TARVEL_SCALE, else 2). The
+// The screen in a desktop window (SDL2): 320 x 480 points at the scale factor it is made with. The
 // mouse is one finger (down, motion while pressed, up), the wheel a short drag, and the keyboard and SDL's text
 // input (IME included) go to the focused text input. Between events the main run loop runs; frames are drawn
 // only when something on screen changed.
@@ -40,8 +40,13 @@ public:
 
     // The scale TARVEL_SCALE asks for (a number from 1 to 4), else `fallback`.
     static CGFloat scaleFromEnvironment(CGFloat fallback = 2);
+    // The largest of 2, 1.5 and 1 whose window fits a display's usable area (1 when none does).
+    static CGFloat scaleToFit(int usableWidth, int usableHeight);
+    // scaleToFit for the first display's usable area; `fallback` when there is no display to ask.
+    static CGFloat scaleForDisplay(CGFloat fallback = 2);
 
 private:
+    static bool startVideo(std::string* error);
     void wheel(CGFloat dy, CGFloat dx, CGPoint at);
     CGPoint toPoints(int x, int y) const;
 

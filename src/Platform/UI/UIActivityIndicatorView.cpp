@@ -18,7 +18,7 @@ std::set<const UIActivityIndicatorView*>& spinning() {
 // Whether the spinner shows: it and every superview shown, in a window that is not hidden.
 bool onScreen(const UIActivityIndicatorView& spinner) {
     const UIView* v = &spinner;
-    for (; v; v = v->superview().get()) {
+    for (; v; v = v->superviewPointer()) {
         if (v->isHidden() || v->alpha() < 0.01) return false;
         if (auto* window = dynamic_cast<const UIWindow*>(v)) return window->isVisible();
     }
