@@ -5,6 +5,7 @@
 #include "Platform/Graphics/CGContext.h"
 #include "Platform/Graphics/UIFont.h"
 #include "Platform/Graphics/UIImage.h"
+#include "Platform/Host/HostHooks.h"
 #include "Platform/UI/NibLoader.h"
 #include "Platform/UI/UIImageView.h"
 
@@ -85,14 +86,35 @@ std::vector<Character> charactersOf(std::string_view s, const UIFontPtr& font) {
     return out;
 }
 
+// Dumps and the UI driver read a rich view as its text pieces in reading order, joined as they are shown.
+void registerDescriber() {
+    static const bool done = [] {
+        tarvel::host::addViewDescriber([](const UIView& view, tarvel::host::ViewFacts& facts) {
+            auto* rich = dynamic_cast<const ZBRichView*>(&view);
+            if (!rich) return false;
+            std::string text;
+            for (const auto& row : rich->contentObjects())
+                for (const auto& element : row->rowContent())
+                    if (const std::string* piece = element->text()) text += *piece;
+            facts.text = std::move(text);
+            facts.hasText = !facts.text.empty();
+            return true;
+        });
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 ZBRichView::ZBRichView() {
+    registerDescriber();
     contentObjects_.reserve(10);
     connectedObjects_.reserve(5);
 }
 
 ZBRichView::ZBRichView(const CGRect& frame) : UIView(frame) {
+    registerDescriber();
     contentObjects_.reserve(10);
     connectedObjects_.reserve(5);
     setBackgroundColor(UIColor::clearColor());
