@@ -80,6 +80,7 @@ TEST_F(ThreadTest, NextToTheEndThenPreviousAskForEachPageOnce) {
         screen = open(listedThread("1001", "37"));
         const unsigned pages = perPage == 10 ? 4 : 2;
         for (unsigned i = 1; i < pages; ++i) {
+            if (i % 2 == 0) scrollToEnd(); // the second next-page button closes the page
             ASSERT_TRUE(tap(i % 2 ? screen->nextBtn() : screen->moreBtn()));
             settle();
             EXPECT_EQ(screen->table()->pagenum(), i);

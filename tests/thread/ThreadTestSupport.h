@@ -140,6 +140,15 @@ protected:
     // Taps a control of the screen the way a finger does (false when it is hidden or covered).
     bool tap(const std::shared_ptr<UIView>& view) { return view && ui->tap(view); }
 
+    // The list scrolled to its end.
+    void scrollToEnd() {
+        auto tv = screen->table()->tableView();
+        tv->layoutIfNeeded();
+        const CGFloat bottom = tv->contentSize().height - tv->bounds().size.height;
+        tv->setContentOffset(CGPoint{0, std::max<CGFloat>(0, bottom)});
+        tv->layoutIfNeeded();
+    }
+
     // The header line: the board name and the subject with the floor range, as the dump shows it.
     static std::string headerText(const ThreadDetailContoller& detail) {
         auto tv = detail.table() ? detail.table()->tableView() : nullptr;

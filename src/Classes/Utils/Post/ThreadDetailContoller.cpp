@@ -126,6 +126,14 @@ void ThreadDetailContoller::viewDidLoad() {
     shownPage_ = 0;
     shownUid_.reset();
     shownLz_ = false;
+    // The second next-page button closes the page, below its last post.
+    if (moreBtn_ && table_ && table_->tableView()) {
+        const CGRect f = moreBtn_->frame();
+        auto footer = std::make_shared<UIView>(CGRectMake(0, 0, 320, f.origin.y * 2 + f.size.height));
+        footer->setBackgroundColor(UIColor::clearColor());
+        footer->addSubview(moreBtn_);
+        table_->tableView()->setTableFooterView(footer);
+    }
 
     maxpage_ = pageCount(replyCount(), static_cast<unsigned>(std::max(gTableItemNum, 0)));
     updateSliderLimits();
