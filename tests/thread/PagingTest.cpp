@@ -187,6 +187,18 @@ TEST_F(ThreadTest, JumpPanelTakesOnlyPagesOfTheThread) {
     ui->step(0.3);
     EXPECT_LT(panel->frame().origin.y, 0);
     EXPECT_EQ(pagesAsked().size(), asked);
+
+    // A count of none (a page without its total): the jump still asks for page 1, never for one before it.
+    screen->thread()->setReply_num("");
+    screen->reloadHeader();
+    EXPECT_EQ(screen->maxpage(), 0u);
+    tap(screen->chooseBtn());
+    ui->step(0.3);
+    ui->type("0");
+    EXPECT_EQ(screen->pageField()->text(), "0");
+    tap(screen->jumpBtn());
+    settle();
+    EXPECT_EQ(pagesAsked().back(), (PageAsked{"0", "10", "-"}));
 }
 
 // Lists say 5 replies (6 posts) while the thread has 23: the first page sets the count, and the header, the buttons,
