@@ -3,11 +3,11 @@
 // The screen is the real one, pushed on a navigation controller in a 320 x 480 window; pictures are off and the
 // posts have no avatars, so nothing waits on the disk or the network.
 
+#include "Classes/Beans/Thread.h"
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/Utils/Post/PostTableController.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
-#include "Classes/Beans/Thread.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Settings.h"

@@ -13,7 +13,7 @@ TEST(PostFloors, LabelsByFloorAndMode) {
         const char* position;
         bool lz;
         const char* label;
-    } cases[] = {{"1", false, "楼主"}, {"2", false, "沙发"}, {"3", false, "板凳"}, {"4", false, "4楼"},
+    } cases[] = {{"1", false, "楼主"},  {"2", false, "沙发"}, {"3", false, "板凳"}, {"4", false, "4楼"},
                  {"37", false, "37楼"}, {"1", true, "楼主"},  {"2", true, "楼主"},  {"34", true, "楼主"}};
     for (const auto& c : cases)
         EXPECT_EQ(PostCell::floorText(c.position, c.lz), c.label) << c.position << " lz " << c.lz;
@@ -157,8 +157,8 @@ TEST_F(ThreadTest, EmptyThreadIsShownAsDeleted) {
     EXPECT_FALSE(screen->deletedTips()->isHidden());
     EXPECT_TRUE(ui->showsText("该帖子不存在或已被删除"));
     EXPECT_TRUE(screen->mask()->isHidden());
-    for (auto& b : {screen->prevBtn(), screen->nextBtn(), screen->chooseBtn(), screen->favourBtn(),
-                    screen->refreshBtn()})
+    for (auto& b :
+         {screen->prevBtn(), screen->nextBtn(), screen->chooseBtn(), screen->favourBtn(), screen->refreshBtn()})
         EXPECT_FALSE(b->isEnabled());
     EXPECT_FALSE(screen->navigationItem()->rightBarButtonItem()->isEnabled());
     EXPECT_TRUE(screen->moreBtn()->isHidden());

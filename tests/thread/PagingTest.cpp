@@ -19,12 +19,9 @@ TEST_F(ThreadTest, HeaderRangeAndPageButtonsFollowTheReplyCount) {
     };
     const Case cases[] = {
         {"0", 10, 0, "(1-0)", 0, true, false}, // no pages: next stays offered on page 1
-        {"20", 10, 1, "(11-20)", 2, false, true},
-        {"20", 10, 0, "(1-10)", 2, true, false},
-        {"21", 20, 1, "(21-21)", 2, false, true},
-        {"25", 10, 1, "(11-20)", 3, true, true},
-        {"25", 10, 2, "(21-25)", 3, false, true},
-        {"37", 10, 3, "(31-37)", 4, false, true},
+        {"20", 10, 1, "(11-20)", 2, false, true}, {"20", 10, 0, "(1-10)", 2, true, false},
+        {"21", 20, 1, "(21-21)", 2, false, true}, {"25", 10, 1, "(11-20)", 3, true, true},
+        {"25", 10, 2, "(21-25)", 3, false, true}, {"37", 10, 3, "(31-37)", 4, false, true},
         {"-3", 10, 0, "(1-0)", 0, true, false}, // a count below zero counts as none
     };
     screen = open(listedThread("1001", "37", "市区主干道改造工程下周开工，出行请绕行"));
@@ -138,11 +135,11 @@ TEST_F(ThreadTest, JumpPanelTakesOnlyPagesOfTheThread) {
         const char* field;
     };
     const Edit edits[] = {
-        {"0", "0"},  // typed over the selected "1": 0 is taken
-        {"9", "0"},  // "09" is above the 4 pages: refused
-        {"<", ""},   // emptied: taken
-        {"5", ""},   // above: refused
-        {"4", "4"},  // the last page
+        {"0", "0"}, // typed over the selected "1": 0 is taken
+        {"9", "0"}, // "09" is above the 4 pages: refused
+        {"<", ""},  // emptied: taken
+        {"5", ""},  // above: refused
+        {"4", "4"}, // the last page
         {"<", ""},
     };
     for (const auto& e : edits) {
@@ -228,7 +225,7 @@ TEST_F(ThreadTest, ViewCacheHoldsThePageShownOnly) {
     screen = open(listedThread("1001", "37"));
     auto cacheOf = [&] {
         auto cache = ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(screen->table()->cacheKey(),
-                                                                                  kZBTableViewCacheType);
+                                                                                    kZBTableViewCacheType);
         std::vector<std::string> keys;
         if (cache)
             for (auto& [k, v] : *cache)

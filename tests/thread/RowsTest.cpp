@@ -22,7 +22,7 @@ protected:
     }
     std::shared_ptr<ZBTableViewCache> cache() const {
         return ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(screen->table()->cacheKey(),
-                                                                            kZBTableViewCacheType);
+                                                                              kZBTableViewCacheType);
     }
 };
 

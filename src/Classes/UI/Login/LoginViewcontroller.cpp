@@ -5,15 +5,15 @@
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIButton.h"
-#include "Platform/UI/UITextField.h"
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Graphics/UIFont.h"
+#include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIBarButtonItem.h"
+#include "Platform/UI/UIButton.h"
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UINavigationItem.h"
+#include "Platform/UI/UITextField.h"
 #include "Platform/UI/UIView.h"
 
 LoginViewcontroller::LoginViewcontroller() {

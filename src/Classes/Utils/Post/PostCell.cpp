@@ -77,7 +77,8 @@ void PostCell::reloadContent(const std::shared_ptr<ZBTableBean>& bean) {
     ZBTableCell::reloadContent(bean);
     auto post = std::dynamic_pointer_cast<Post>(bean);
     if (!post) return;
-    auto cache = ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(post->cacheKey(), kZBTableViewCacheType);
+    auto cache =
+        ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(post->cacheKey(), kZBTableViewCacheType);
     if (!cache) {
         tarvel::log::error("failed to get cache dict!<PostCell pid=" + post->pid() + ">");
         return;

@@ -52,9 +52,9 @@ void PostTableController::viewWillDisappear(bool animated) {
 
 bool PostTableController::refreshAction() {
     auto self = std::dynamic_pointer_cast<NetworkProtocol>(weak_from_this().lock());
-    auto header = gNetworkManager ? gNetworkManager->getPostListByTid(tid_, uid_, static_cast<int>(pagenum_),
-                                                                      gTableItemNum, self)
-                                  : nullptr;
+    auto header = gNetworkManager
+                      ? gNetworkManager->getPostListByTid(tid_, uid_, static_cast<int>(pagenum_), gTableItemNum, self)
+                      : nullptr;
     if (!header) {
         // Nothing was sent (no thread id): the load must still end, or the list would wait for ever.
         tarvel::log::warning("PostTableController: no page request for tid \"" + tid_ + "\"");

@@ -148,7 +148,7 @@ void ThreadDetailContoller::viewDidLoad() {
 
     if (favourBtn_)
         favourBtn_->setImage(UIImage::imageNamed(thread_ && thread_->isFav() ? "btn_thread_favour_selected.png"
-                                                                            : "btn_thread_favour_normal.png"),
+                                                                             : "btn_thread_favour_normal.png"),
                              UIControlStateNormal);
 
     std::weak_ptr<ThreadDetailContoller> weak = self;
@@ -168,9 +168,9 @@ void ThreadDetailContoller::viewWillAppear(bool animated) {
     if (table_) {
         if (isLastRow_ && !table_->tableDatas().empty()) {
             if (auto tv = table_->tableView())
-                tv->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(
-                                               static_cast<int>(table_->tableDatas().size()) - 1, 0),
-                                           UITableViewScrollPositionBottom, true);
+                tv->scrollToRowAtIndexPath(
+                    NSIndexPath::indexPathForRow(static_cast<int>(table_->tableDatas().size()) - 1, 0),
+                    UITableViewScrollPositionBottom, true);
         }
         // The list lives inside this screen's view: it comes and goes with it.
         table_->viewWillAppear(animated);
@@ -226,10 +226,9 @@ bool ThreadDetailContoller::loadPage(unsigned page, const std::optional<std::str
     auto listView = table_->viewIfLoaded();
     if (listView) listView->setUserInteractionEnabled(false);
     if (withInset) {
-        const CGFloat headerHeight =
-            table_->tableView() && table_->tableView()->tableHeaderView()
-                ? table_->tableView()->tableHeaderView()->frame().size.height
-                : 0;
+        const CGFloat headerHeight = table_->tableView() && table_->tableView()->tableHeaderView()
+                                         ? table_->tableView()->tableHeaderView()->frame().size.height
+                                         : 0;
         table_->refreshManually(static_cast<float>(headerHeight + 60));
     } else {
         table_->refresh();
@@ -436,7 +435,7 @@ void ThreadDetailContoller::sliderValueChanged(UIControl*) {
 }
 
 bool ThreadDetailContoller::shouldChangeCharactersInRange(UITextField* textField, NSRange range,
-                                                         const std::string& replacementString) {
+                                                          const std::string& replacementString) {
     if (!textField) return false;
     const std::string& text = textField->text();
     const size_t from = tarvel::text::byteOffsetOfUtf16(text, range.location);
