@@ -153,5 +153,5 @@ void PostCell::clicked(UIControl* sender) {
 void PostCell::clickedAvatarBtn(UIControl*) {
     auto d = delg();
     auto p = post();
-    if (d && p) d->avatarbtnClicked(p, rowTag_);
+    if (d && p) d->avatarbtnClicked(p, tag());
 }

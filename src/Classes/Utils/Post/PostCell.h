@@ -27,7 +27,8 @@ public:
 
 // One post of a thread page, from the interface file "PostCell": avatar, author, relative time, floor label, the
 // quoted text and the body (both laid out by the bean while the list measured its rows, picked up from the
-// list's view cache), and the buttons for starter-only mode, reply and quote.
+// list's view cache), and the buttons for starter-only mode, reply and quote. Its tag is its row index, set by the
+// list.
 class PostCell : public ZBTableCell, public ZBRichViewDelegate, public NibConnectable {
 public:
     PostCell();
@@ -68,9 +69,6 @@ public:
     const std::shared_ptr<UIImageView>& quoteRightIcon() const { return quoteRightIcon_; }
     const std::shared_ptr<UIImageView>& sepline() const { return sepline_; }
     const std::shared_ptr<UIButton>& avatarBtn() const { return avatarBtn_; }
-    // The row index the list gives the row (the view's own tag is left alone).
-    int tag() const { return rowTag_; }
-    void setTag(int tag) { rowTag_ = tag; }
 
 private:
     std::shared_ptr<ZBFadeImageView> avatar_;
@@ -82,5 +80,4 @@ private:
     std::shared_ptr<UILabel> quoteLabel_;
     std::shared_ptr<UIImageView> quoteLeftIcon_, quoteRightIcon_, sepline_;
     std::shared_ptr<UIButton> avatarBtn_;
-    int rowTag_ = 0;
 };
