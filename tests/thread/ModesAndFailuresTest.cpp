@@ -49,6 +49,7 @@ TEST_F(ThreadTest, StarterOnlyModeBelongsToItsScreen) {
         EXPECT_EQ(floor, "楼主");
     ASSERT_TRUE(switchOf());
     EXPECT_EQ(switchOf()->currentTitle(), "查看所有");
+    shotForTheEye("thread-starter-only");
 
     // Another thread pushed over it starts in the normal mode; back on this one, the mode is this one's again.
     auto other = open(listedThread("1003", "2", "今天早上江滨路发生一起追尾事故"));
@@ -136,6 +137,7 @@ TEST_F(ThreadTest, LoadsThatRunOrFailChangeNothingShown) {
     tap(screen->nextBtn());
     settle();
     EXPECT_EQ(gAlert->cMessageLb()->text(), "无数据");
+    shotForTheEye("thread-refused");
     EXPECT_EQ(screen->table()->pagenum(), 0u);
     EXPECT_EQ(screen->table()->tableDatas(), rows);
 
@@ -164,6 +166,7 @@ TEST_F(ThreadTest, EmptyThreadIsShownAsDeleted) {
     EXPECT_TRUE(screen->moreBtn()->isHidden());
     EXPECT_FALSE(screen->table()->reloadable());
     EXPECT_EQ(pagesAsked(), (std::vector<PageAsked>{{"0", "10", "-"}}));
+    shotForTheEye("thread-deleted");
     ui->drag(CGPoint{160, 100}, CGPoint{160, 420});
     settle();
     EXPECT_EQ(pagesAsked().size(), 1u) << "no pull-down on a deleted thread";

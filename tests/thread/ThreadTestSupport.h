@@ -16,6 +16,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
+#include "Platform/Graphics/UIImage.h"
 #include "Platform/Net/HttpEngine.h"
 #include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIApplication.h"
@@ -33,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,7 +86,12 @@ protected:
         ZBStat::resetSharedInstanceForTests();
         Globals::resetForTests();
         gTableItemNum = 10;
+        // What start-up makes for these screens: the HUD's box and the rows' background.
         gAlert = ZBAlertView::init();
+        gAlert->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
+        if (auto bg = UIImage::imageNamed("bg_post_cell.png"))
+            ZBCacheManager::sharedInstance().addObject(bg->stretchableImageWithLeftCapWidth(30, 21), "bg_post_cell", 0,
+                                                       false);
         window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
         root = std::make_shared<UIViewController>();
         nav = UINavigationController::initWithRootViewController(root);
@@ -139,6 +147,12 @@ protected:
 
     // Taps a control of the screen the way a finger does (false when it is hidden or covered).
     bool tap(const std::shared_ptr<UIView>& view) { return view && ui->tap(view); }
+
+    // For the eye: with TARVEL_SHOT_DIR=DIR set, the screen as DIR/<name>.png.
+    void shotForTheEye(const std::string& name) {
+        if (const char* dir = std::getenv("TARVEL_SHOT_DIR"); dir && *dir)
+            ui->screenshot(std::filesystem::path(dir) / (name + ".png"));
+    }
 
     // The list scrolled to its end.
     void scrollToEnd() {
