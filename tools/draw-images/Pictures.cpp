@@ -185,6 +185,19 @@ std::vector<Picture> build() {
     add("bg_vote_panel", 280, 360, Kind::Panel, kWhite, rgb(244, 244, 246), rgb(200, 200, 205));
     add("btn_vote_submit", 110, 36, Kind::Button, rgb(235, 95, 85), kRedDark);
     add("btn_vote_close", 110, 36, Kind::Button, rgb(170, 170, 175), kGreyDark);
+    // The thread screen: its bottom bar, the second next-page button, the page-jump panel and the post rows.
+    add("bg_thread_bar", 320, 44, Kind::Gradient, rgb(70, 70, 76), rgb(30, 30, 34));
+    add("btn_thread_prev", 24, 24, Kind::Glyph, kWhite, kNone, kNone, "back");
+    add("btn_thread_next", 24, 24, Kind::Glyph, kWhite, kNone, kNone, "forward");
+    add("btn_thread_jump", 24, 24, Kind::Glyph, kWhite, kNone, kNone, "dots");
+    add("btn_thread_share", 24, 24, Kind::Glyph, kWhite, kNone, kNone, "send");
+    add("btn_thread_more", 80, 32, Kind::Panel, rgb(100, 190, 220), kBlueDark, kBlueDark);
+    add("bg_thread_jump", 320, 100, Kind::Panel, rgb(250, 250, 252), rgb(228, 230, 234), rgb(190, 192, 198));
+    add("btn_thread_go", 70, 34, Kind::Panel, rgb(100, 190, 220), kBlueDark, kBlueDark);
+    add("bg_post_button", 56, 24, Kind::Panel, kWhite, rgb(236, 238, 242), rgb(190, 195, 205));
+    add("icon_quote_left", 14, 12, Kind::Glyph, kGrey, kNone, kNone, "bubble");
+    add("icon_quote_right", 14, 12, Kind::Glyph, kGrey, kNone, kNone, "bubble");
+    add("post_sepline", 280, 1, Kind::Gradient, rgb(210, 210, 214), rgb(210, 210, 214));
     return p;
 }
 

@@ -463,6 +463,8 @@ Json Forum::threadJson(const Json& t, const std::string& viewerUid, bool showPic
     out["views"] = text(t, "views");
     size_t posts = t.contains("posts") ? t["posts"].size() : 0;
     out["replies"] = std::to_string(posts > 0 ? posts - 1 : 0);
+    // A thread whose lists lag behind its posts (a count cached by the forum).
+    if (!text(t, "listedReplies").empty()) out["replies"] = text(t, "listedReplies");
     out["authorid"] = text(t, "authorid");
     std::string cover = text(t, "cover");
     out["attachment"] = cover.empty() ? "" : showPic ? cover : "0";
@@ -720,6 +722,8 @@ bool Forum::mayRead(const Json& t, const Context& c) {
 std::string Forum::getPostListByTid(Context& c) {
     Json* t = thread(c.param("tid"));
     if (!t || !mayRead(*t, c)) return "0";
+    // A thread the lists still show whose posts are gone.
+    if (flag(*t, "emptyPosts")) return dump(Json{{"total", "0"}, {"posts", Json::array()}});
     const std::string onlyUid = c.param("uid");
     std::vector<std::pair<size_t, const Json*>> posts;
     size_t position = 0;

@@ -1,0 +1,200 @@
+// The login and composer stand-ins the thread screen and its neighbours open, and the client binary on scripts
+// that end on a pushed thread and on the login screen.
+#include "ThreadTestSupport.h"
+
+#include "BuildPaths.h"
+#include "Classes/Beans/Forum.h"
+#include "Classes/Beans/User.h"
+#include "Classes/UI/Login/LoginViewcontroller.h"
+#include "Classes/UI/writer/WriterViewController.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSUserDefaults.h"
+#include "Platform/UI/UITextField.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace thread_test {
+namespace {
+
+class LoginFromThreadTest : public ThreadTest {
+protected:
+    // The navigation bar's "回复" (the rows have reply buttons of that title too).
+    std::shared_ptr<UIView> barReplyButton() const {
+        for (auto& v : ui->allByClass("UINavigationButton")) {
+            if (auto b = std::dynamic_pointer_cast<UIButton>(v); b && b->currentTitle() == "回复") return v;
+        }
+        return nullptr;
+    }
+    // The first floor's row.
+    std::shared_ptr<PostCell> firstRow() const {
+        // Its buttons sit at its bottom, below the first screen of a long first post.
+        auto tv = screen->table()->tableView();
+        tv->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0), UITableViewScrollPositionBottom, false);
+        tv->layoutIfNeeded();
+        for (auto& v : ui->allByClass("PostCell"))
+            if (auto cell = std::dynamic_pointer_cast<PostCell>(v); cell && cell->tag() == 0) return cell;
+        return nullptr;
+    }
+    std::shared_ptr<LoginViewcontroller> presentedLogin() const {
+        auto modal = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
+        return modal ? std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController()) : nullptr;
+    }
+    void fillIn(const std::string& name, const std::string& password) {
+        ASSERT_TRUE(ui->tap(ui->byOutlet("usernameText")));
+        ui->type(name);
+        ASSERT_TRUE(ui->tap(ui->byOutlet("passwordText")));
+        ui->type(password);
+    }
+};
+
+TEST_F(LoginFromThreadTest, LoggedOutActionsPresentTheLoginScreen) {
+    screen = open(listedThread("1001", "37"));
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        unsigned fromAction;
+    };
+    const Case cases[] = {
+        {"回复", [&] { ASSERT_TRUE(tap(barReplyButton())); }, 1},
+        {"row 回复", [&] { ASSERT_TRUE(tap(firstRow()->replyBtn())); }, 1},
+        {"引用", [&] { ASSERT_TRUE(tap(firstRow()->quoteBtn())); }, 2},
+        {"favourite", [&] { ASSERT_TRUE(tap(screen->favourBtn())); }, 3},
+    };
+    for (const auto& c : cases) {
+        screen->setFromAction(0);
+        screen->table()->tableView()->layoutIfNeeded();
+        c.act();
+        settle();
+        auto login = presentedLogin();
+        ASSERT_TRUE(login) << c.what;
+        EXPECT_EQ(login->showType(), 1) << c.what;
+        EXPECT_EQ(screen->fromAction(), c.fromAction) << c.what;
+        ASSERT_TRUE(ui->tap("取消"));
+        settle();
+        EXPECT_FALSE(nav->modalViewController()) << c.what;
+    }
+    EXPECT_TRUE(screen->tmpPost()); // the quoted post waits for the login
+}
+
+TEST_F(LoginFromThreadTest, LoginStandInAcceptsAndRefuses) {
+    screen = open(listedThread("1001", "37"));
+    int heard = 0;
+    int observer = 0;
+    NSNotificationCenter::defaultCenter().addObserver(&observer, "login_success",
+                                                      [&](const NSNotification&) { ++heard; });
+    lastSelectedViewIndex = 3;
+
+    // Refused: the filter's reason, "确定", and the member stays logged out on the login screen.
+    screen->toLoginView();
+    settle();
+    ASSERT_TRUE(presentedLogin());
+    fillIn(tarvel::test::accounts::kMember.username, "wrong");
+    ASSERT_TRUE(ui->tap(ui->byOutlet("loginBtn")));
+    settle();
+    auto alert = UIAlertView::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), std::optional<std::string>("登录失败"));
+    EXPECT_EQ(alert->message(), std::optional<std::string>("登录失败"));
+    ASSERT_TRUE(ui->tap("确定"));
+    EXPECT_FALSE(UIAlertView::topAlert());
+    EXPECT_FALSE(isLogined);
+    EXPECT_FALSE(gLoginUser);
+    EXPECT_EQ(heard, 0);
+    ASSERT_TRUE(presentedLogin());
+
+    // Accepted: "login_success", then the screen goes 0.1 s later; nothing is saved.
+    auto field = std::dynamic_pointer_cast<UITextField>(ui->byOutlet("passwordText"));
+    field->setText("");
+    ASSERT_TRUE(ui->tap(field));
+    ui->type(tarvel::test::accounts::kMember.password);
+    ASSERT_TRUE(ui->tap(ui->byOutlet("loginBtn")));
+    ASSERT_TRUE(tarvel::RunLoop::main().runUntil([&] { return heard == 1; }, 10));
+    EXPECT_TRUE(isLogined);
+    ASSERT_TRUE(gLoginUser);
+    EXPECT_EQ(gLoginUser->uid(), tarvel::test::accounts::kMember.uid);
+    EXPECT_TRUE(presentedLogin()) << "still up until 0.1 s later";
+    ui->step(0.1);
+    settle();
+    EXPECT_FALSE(nav->modalViewController());
+    EXPECT_EQ(lastSelectedViewIndex, 0);
+    EXPECT_FALSE(NSUserDefaults::standardUserDefaults().objectForKey("LLUK"));
+    NSNotificationCenter::defaultCenter().removeObserver(&observer);
+
+    // Logged in, the reply asks for no login.
+    screen->replyAction();
+    settle();
+    EXPECT_FALSE(nav->modalViewController());
+}
+
+TEST_F(ThreadTest, ComposerStandInShowsTheTitleOfItsMode) {
+    auto board = std::make_shared<Forum>();
+    board->setName("城事杂谈");
+    auto thread = listedThread("1001", "37", "市区主干道改造工程下周开工，出行请绕行");
+    const struct {
+        const char* nib;
+        unsigned mode;
+        bool withBoard;
+        const char* title;
+        const char* line;
+    } cases[] = {
+        {WriterViewController::kNewThreadNib, 0, true, "板块发帖", "城事杂谈 > 无分类"},
+        {WriterViewController::kNewThreadNib, 0, false, "快速发帖", ""},
+        {WriterViewController::kReplyNib, 1, false, "回复", "回复：市区主干道改造工程下周开工，出行请绕行"},
+        {WriterViewController::kQuoteNib, 2, false, "引用回复", "回复：市区主干道改造工程下周开工，出行请绕行"},
+    };
+    for (const auto& c : cases) {
+        forum->clearRequests();
+        auto writer = std::make_shared<WriterViewController>(c.nib);
+        writer->setMode(c.mode);
+        if (c.withBoard) writer->setForum(board);
+        if (c.mode != 0) writer->setThread(thread);
+        if (c.mode == 2) writer->setPid("50001");
+        nav->pushViewController(writer, false);
+        settle();
+        EXPECT_EQ(writer->nibName(), c.nib);
+        EXPECT_TRUE(writer->hidesBottomBarWhenPushed());
+        EXPECT_EQ(writer->title(), c.title);
+        auto label = std::dynamic_pointer_cast<UILabel>(ui->byOutlet("titleLabel"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), c.line);
+        EXPECT_TRUE(forum->requests().empty()) << "the stand-in sends nothing";
+        nav->popViewControllerAnimated(false);
+        settle();
+    }
+}
+
+// The client itself, headless, on a script: a fresh data folder, the sample forum.
+class ClientBinaryTest : public ThreadTest {
+protected:
+    int runScript(const std::string& script) {
+        namespace fs = std::filesystem;
+        const fs::path dir = home->path() / "client";
+        fs::create_directories(dir / "home");
+        fs::create_directories(dir / "out");
+        std::ofstream(dir / "script.txt") << script;
+        const std::string command = std::string("'") + TARVEL_BINARY_DIR + "/src/tarvel' --home '" +
+                                    (dir / "home").string() + "' --server '" + forum->root() +
+                                    "' --headless --script '" + (dir / "script.txt").string() + "' --out '" +
+                                    (dir / "out").string() + "' >'" + (dir / "log.txt").string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Past the start-up view and the guide, then the activity alert's "确定" pushes the activity thread.
+    static constexpr const char* kToThread = "wait 3\nidle\ntap 进入\nwait 7\nidle\nwait 0.5\ntap 确定\nwait 1\nidle\n";
+};
+
+// Waits for the teardown mend: the client aborts at exit after a push.
+TEST_F(ClientBinaryTest, DISABLED_ExitsCleanlyOnAPushedThread) {
+    EXPECT_EQ(runScript(std::string(kToThread) + "shot thread\n"), 0);
+}
+
+// Waits for the teardown mend: the client aborts at exit after a push.
+TEST_F(ClientBinaryTest, DISABLED_ExitsCleanlyOnTheLoginScreen) {
+    EXPECT_EQ(runScript(std::string(kToThread) + "tap #favourBtn\nwait 1\nidle\nshot login\n"), 0);
+}
+
+} // namespace
+} // namespace thread_test

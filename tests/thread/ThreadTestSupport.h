@@ -1,0 +1,208 @@
+#pragma once
+
+// The thread screen against the sample forum, through the headless host on the manual clock: a window with a
+// navigation controller, the thread pushed on it the way every opener does, the requests read from the forum's log.
+
+#include "Classes/Beans/Post.h"
+#include "Classes/Beans/Thread.h"
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/Utils/Post/PostCell.h"
+#include "Classes/Utils/Post/PostTableController.h"
+#include "Classes/Utils/Post/ThreadDetailContoller.h"
+#include "Classes/ZBLibrary/Components/view/RichView/ZBRichView.h"
+#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
+#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
+#include "Classes/ZBStat/ZBStat.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Settings.h"
+#include "Platform/Graphics/UIImage.h"
+#include "Platform/Net/HttpEngine.h"
+#include "Platform/UI/UIAlertView.h"
+#include "Platform/UI/UIApplication.h"
+#include "Platform/UI/UIBarButtonItem.h"
+#include "Platform/UI/UIButton.h"
+#include "Platform/UI/UILabel.h"
+#include "Platform/UI/UINavigationController.h"
+#include "Platform/UI/UINavigationItem.h"
+#include "Platform/UI/UITableView.h"
+#include "Platform/UI/UIWindow.h"
+#include "support/SampleForum.h"
+#include "support/TempHome.h"
+#include "support/UiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace thread_test {
+
+// What the forum's log says of one page request.
+struct PageAsked {
+    std::string page, count, uid;
+    bool operator==(const PageAsked&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const PageAsked& p) {
+    return os << "{page " << p.page << ", count " << p.count << ", uid " << p.uid << "}";
+}
+
+// A thread as the lists give it: reply_num counts the first post too.
+inline std::shared_ptr<Thread> listedThread(const std::string& tid, const std::string& listedPosts,
+                                            const std::string& subject = "帖子", const std::string& fname = "城事杂谈",
+                                            const std::string& authorid = "1") {
+    auto t = std::make_shared<Thread>();
+    t->setTid(tid);
+    t->setReply_num(listedPosts);
+    t->setSubject(subject);
+    t->setFname(fname);
+    t->setAuthorid(authorid);
+    return t;
+}
+
+class ThreadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { forum = tarvel::test::SampleForum::start().release(); }
+    static void TearDownTestSuite() {
+        delete forum;
+        forum = nullptr;
+    }
+
+    void SetUp() override {
+        tarvel::log::setStderr(false);
+        home = std::make_unique<tarvel::test::TempHome>(true);
+        ui = std::make_unique<tarvel::test::UiDriver>();
+        auto& settings = tarvel::Settings::shared();
+        settings.set("forumRoot", forum->root());
+        settings.set("apiKey", forum->apiKey());
+        forum->reset();
+        forum->clearRequests();
+        UIApplication::sharedApplication().resetForTests();
+        ZBCacheManager::sharedInstance().removeAll();
+        ZBStat::resetSharedInstanceForTests();
+        Globals::resetForTests();
+        gTableItemNum = 10;
+        // What start-up makes for these screens: the HUD's box and the rows' background.
+        gAlert = ZBAlertView::init();
+        gAlert->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
+        if (auto bg = UIImage::imageNamed("bg_post_cell.png"))
+            ZBCacheManager::sharedInstance().addObject(bg->stretchableImageWithLeftCapWidth(30, 21), "bg_post_cell", 0,
+                                                       false);
+        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+        root = std::make_shared<UIViewController>();
+        nav = UINavigationController::initWithRootViewController(root);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        ui->idle();
+    }
+
+    void TearDown() override {
+        UIAlertView::dismissAllWithoutCallbacks();
+        forum->clearFaults();
+        if (window) window->setRootViewController(nullptr);
+        screen.reset();
+        nav.reset();
+        root.reset();
+        window.reset();
+        tarvel::net::HttpEngine::resetForTests();
+        Globals::resetForTests();
+        ZBStat::resetSharedInstanceForTests();
+        ZBCacheManager::sharedInstance().removeAll();
+        UIApplication::sharedApplication().resetForTests();
+        ui.reset();
+        home.reset();
+    }
+
+    // init + setThread + push, then the first page.
+    std::shared_ptr<ThreadDetailContoller> open(const std::shared_ptr<Thread>& thread, bool waitForPage = true) {
+        auto detail = std::make_shared<ThreadDetailContoller>();
+        detail->setThread(thread);
+        nav->pushViewController(detail, true);
+        if (waitForPage) settle();
+        return detail;
+    }
+    void settle() {
+        ui->idle();
+        ui->step(1); // slides and fades
+        ui->idle();
+    }
+
+    std::vector<PageAsked> pagesAsked() const {
+        std::vector<PageAsked> out;
+        for (const auto& r : forum->requests("forum.getPostListByTid")) {
+            PageAsked p{"-", "-", "-"};
+            for (const auto& pair : r["query"]) {
+                if (pair[0] == "page") p.page = pair[1];
+                if (pair[0] == "count") p.count = pair[1];
+                if (pair[0] == "uid") p.uid = pair[1];
+            }
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    // Taps a control of the screen the way a finger does (false when it is hidden or covered).
+    bool tap(const std::shared_ptr<UIView>& view) { return view && ui->tap(view); }
+
+    // For the eye: with TARVEL_SHOT_DIR=DIR set, the screen as DIR/<name>.png.
+    void shotForTheEye(const std::string& name) {
+        if (const char* dir = std::getenv("TARVEL_SHOT_DIR"); dir && *dir)
+            ui->screenshot(std::filesystem::path(dir) / (name + ".png"));
+    }
+
+    // The list scrolled to its end.
+    void scrollToEnd() {
+        auto tv = screen->table()->tableView();
+        tv->layoutIfNeeded();
+        const CGFloat bottom = tv->contentSize().height - tv->bounds().size.height;
+        tv->setContentOffset(CGPoint{0, std::max<CGFloat>(0, bottom)});
+        tv->layoutIfNeeded();
+    }
+
+    // The header line: the board name and the subject with the floor range, as the dump shows it.
+    static std::string headerText(const ThreadDetailContoller& detail) {
+        auto tv = detail.table() ? detail.table()->tableView() : nullptr;
+        auto header = tv ? tv->tableHeaderView() : nullptr;
+        if (!header) return "<no header>";
+        for (auto& sub : header->subviews())
+            if (auto rich = std::dynamic_pointer_cast<ZBRichView>(sub)) {
+                std::string text;
+                for (const auto& row : rich->contentObjects())
+                    for (const auto& e : row->rowContent())
+                        if (e->text()) text += *e->text();
+                return text;
+            }
+        return "<no rich view>";
+    }
+
+    // The floor labels and starter-only switches of the rows shown, top to bottom.
+    std::vector<std::string> floors() const {
+        // Rows are made at the table's next layout pass.
+        if (screen && screen->table() && screen->table()->tableView()) screen->table()->tableView()->layoutIfNeeded();
+        std::vector<std::pair<CGFloat, std::string>> rows;
+        for (auto& v : ui->allByClass("PostCell"))
+            if (auto cell = std::dynamic_pointer_cast<PostCell>(v); cell && cell->position())
+                rows.emplace_back(cell->frame().origin.y, cell->position()->text());
+        std::sort(rows.begin(), rows.end());
+        std::vector<std::string> out;
+        for (auto& r : rows)
+            out.push_back(r.second);
+        return out;
+    }
+
+    static tarvel::test::SampleForum* forum;
+    std::unique_ptr<tarvel::test::TempHome> home;
+    std::unique_ptr<tarvel::test::UiDriver> ui;
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIViewController> root;
+    std::shared_ptr<UINavigationController> nav;
+    std::shared_ptr<ThreadDetailContoller> screen;
+};
+
+inline tarvel::test::SampleForum* ThreadTest::forum = nullptr;
+
+} // namespace thread_test
