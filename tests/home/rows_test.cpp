@@ -8,6 +8,7 @@
 #include "Classes/UI/Post/ReadRight.h"
 #include "Classes/UI/Post/SliderView.h"
 #include "Classes/UI/Post/VoteCell.h"
+#include "Classes/UI/writer/WriterViewController.h"
 #include "Classes/Utils/LoadedTitleView.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
 #include "Classes/ZBLibrary/Components/view/ZBFadeImageView.h"
@@ -119,12 +120,15 @@ TEST_F(HomeTest, EveryOpenerChecksTheReadRight) {
     }
 }
 
+// The composer for a new thread (its interface file, mode 0) is the screen pushed on the tab.
+void expectNewThreadComposer(const std::shared_ptr<UINavigationController>& nav) {
+    auto writer = std::dynamic_pointer_cast<WriterViewController>(nav->topViewController());
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->nibName(), WriterViewController::kNewThreadNib);
+    EXPECT_EQ(writer->mode(), 0u);
+}
+
 TEST_F(HomeTest, ComposeAsksForALoginRefusesReadersAndOpensTheComposer) {
-    std::vector<std::string> made;
-    ScreenRegistry::shared().registerScreen("WriterViewController", [&](const std::string& nib) {
-        made.push_back(nib);
-        return std::make_shared<UIViewController>();
-    });
     // Logged out: the login screen in a navigation controller of its own.
     ASSERT_TRUE(press(screen->rightBtn()));
     ui.step(1);
@@ -146,12 +150,11 @@ TEST_F(HomeTest, ComposeAsksForALoginRefusesReadersAndOpensTheComposer) {
         SCOPED_TRACE(std::string(c.groupid) + (c.mobile ? " mobile" : ""));
         gLoginUser = member("4", "5", c.groupid, c.mobile);
         isLogined = true;
-        made.clear();
         ASSERT_TRUE(press(screen->rightBtn()));
         ui.step(1);
         if (c.composer) {
             EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
-            EXPECT_EQ(made, std::vector<std::string>{"WriterNewThread"});
+            expectNewThreadComposer(nav);
             EXPECT_EQ(nav->viewControllers().size(), 2u);
             nav->popToRootViewControllerAnimated(false);
             ui.step(1);
@@ -159,18 +162,13 @@ TEST_F(HomeTest, ComposeAsksForALoginRefusesReadersAndOpensTheComposer) {
             ASSERT_TRUE(alert());
             EXPECT_EQ(alert()->title(), "提示");
             EXPECT_EQ(alert()->message(), "您没有发贴权限！");
-            EXPECT_TRUE(made.empty());
+            EXPECT_EQ(nav->viewControllers().size(), 1u);
             UIAlertView::dismissAllWithoutCallbacks();
         }
     }
 }
 
 TEST_F(HomeTest, RealMembersAtTheComposeButton) {
-    std::vector<std::string> made;
-    ScreenRegistry::shared().registerScreen("WriterViewController", [&](const std::string& nib) {
-        made.push_back(nib);
-        return std::make_shared<UIViewController>();
-    });
     logIn(accounts::kNoPostMember);
     ASSERT_TRUE(press(screen->rightBtn()));
     ASSERT_TRUE(alert());
@@ -179,7 +177,7 @@ TEST_F(HomeTest, RealMembersAtTheComposeButton) {
     logIn(accounts::kChineseMember);
     ASSERT_TRUE(press(screen->rightBtn()));
     ui.step(1);
-    EXPECT_EQ(made, std::vector<std::string>{"WriterNewThread"});
+    expectNewThreadComposer(nav);
 }
 
 TEST_F(HomeTest, LoginEmptiesTheListWhichReloadsOnTheNextAppearance) {

@@ -79,37 +79,19 @@ TEST_F(LoginFromThreadTest, LoggedOutActionsPresentTheLoginScreen) {
     EXPECT_TRUE(screen->tmpPost()); // the quoted post waits for the login
 }
 
-TEST_F(LoginFromThreadTest, LoginStandInAcceptsAndRefuses) {
+// A login started from the thread screen (the login screen's own cases are tested with it): accepted, it goes
+// 0.1 s after "login_success", and the reply then needs no login.
+TEST_F(LoginFromThreadTest, AcceptedLoginDismissesAndTheReplyNeedsNoLogin) {
     screen = open(listedThread("1001", "37"));
     int heard = 0;
     int observer = 0;
     NSNotificationCenter::defaultCenter().addObserver(&observer, "login_success",
                                                       [&](const NSNotification&) { ++heard; });
     lastSelectedViewIndex = 3;
-
-    // Refused: the filter's reason, "确定", and the member stays logged out on the login screen.
     screen->toLoginView();
     settle();
     ASSERT_TRUE(presentedLogin());
-    fillIn(tarvel::test::accounts::kMember.username, "wrong");
-    ASSERT_TRUE(ui->tap(ui->byOutlet("loginBtn")));
-    settle();
-    auto alert = UIAlertView::topAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), std::optional<std::string>("登录失败"));
-    EXPECT_EQ(alert->message(), std::optional<std::string>("登录失败"));
-    ASSERT_TRUE(ui->tap("确定"));
-    EXPECT_FALSE(UIAlertView::topAlert());
-    EXPECT_FALSE(isLogined);
-    EXPECT_FALSE(gLoginUser);
-    EXPECT_EQ(heard, 0);
-    ASSERT_TRUE(presentedLogin());
-
-    // Accepted: "login_success", then the screen goes 0.1 s later; nothing is saved.
-    auto field = std::dynamic_pointer_cast<UITextField>(ui->byOutlet("passwordText"));
-    field->setText("");
-    ASSERT_TRUE(ui->tap(field));
-    ui->type(tarvel::test::accounts::kMember.password);
+    fillIn(tarvel::test::accounts::kMember.username, tarvel::test::accounts::kMember.password);
     ASSERT_TRUE(ui->tap(ui->byOutlet("loginBtn")));
     ASSERT_TRUE(tarvel::RunLoop::main().runUntil([&] { return heard == 1; }, 10));
     EXPECT_TRUE(isLogined);
@@ -120,7 +102,6 @@ TEST_F(LoginFromThreadTest, LoginStandInAcceptsAndRefuses) {
     settle();
     EXPECT_FALSE(nav->modalViewController());
     EXPECT_EQ(lastSelectedViewIndex, 0);
-    EXPECT_FALSE(NSUserDefaults::standardUserDefaults().objectForKey("LLUK"));
     NSNotificationCenter::defaultCenter().removeObserver(&observer);
 
     // Logged in, the reply asks for no login.
@@ -186,13 +167,12 @@ protected:
     static constexpr const char* kToThread = "wait 3\nidle\ntap 进入\nwait 7\nidle\nwait 0.5\ntap 确定\nwait 1\nidle\n";
 };
 
-// Waits for the teardown mend: the client aborts at exit after a push.
-TEST_F(ClientBinaryTest, DISABLED_ExitsCleanlyOnAPushedThread) {
+// The client leaves cleanly from a pushed thread and from the login screen presented over it.
+TEST_F(ClientBinaryTest, ExitsCleanlyOnAPushedThread) {
     EXPECT_EQ(runScript(std::string(kToThread) + "shot thread\n"), 0);
 }
 
-// Waits for the teardown mend: the client aborts at exit after a push.
-TEST_F(ClientBinaryTest, DISABLED_ExitsCleanlyOnTheLoginScreen) {
+TEST_F(ClientBinaryTest, ExitsCleanlyOnTheLoginScreen) {
     EXPECT_EQ(runScript(std::string(kToThread) + "tap #favourBtn\nwait 1\nidle\nshot login\n"), 0);
 }
 

@@ -6,8 +6,8 @@
 #include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Classes/UI/Post/HomeTableController.h"
+#include "Classes/UI/writer/WriterViewController.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
-#include "Classes/Utils/ScreenRegistry.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 #include "Classes/ZBStat/ZBStat.h"
 #include "Platform/Device/UsageAnalytics.h"
@@ -42,13 +42,12 @@ bool mayPost(const User& user) {
 }
 
 // The composer for a new thread (interface file "WriterNewThread", no board chosen yet), pushed on the tab shown.
-// The composer comes from a later layer, so it is made through the screen registry under its class name with
-// its interface file as the argument.
 void openNewThreadComposer() {
     auto navi = gCurrentNaviController.lock();
     if (!navi) return;
-    if (auto writer = ScreenRegistry::shared().make("WriterViewController", "WriterNewThread"))
-        navi->pushViewController(writer, true);
+    auto writer = std::make_shared<WriterViewController>(WriterViewController::kNewThreadNib);
+    writer->setMode(0);
+    navi->pushViewController(writer, true);
 }
 
 } // namespace
