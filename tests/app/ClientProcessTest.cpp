@@ -111,15 +111,15 @@ protected:
 SampleForum* ClientProcess::forum = nullptr;
 
 // Past the start-up view and the guide, the activity alert after its ten seconds, "确定" pushes the thread
-// screen (a pushed screen, animations, the HUD made at start-up), then the "信息" gate presents the login screen:
+// screen (a pushed screen, animations, the HUD made at start-up), back, then the "信息" gate presents the login screen:
 // the process must still leave with 0, its views gone before the exit handlers run.
 TEST_F(ClientProcess, ExitsCleanlyAfterAPushAPresentationAndAnimations) {
     const auto out = dir.path() / "out";
     const ClientRun run = runClient({"wait 4", "idle", "tap 进入", "idle", "wait 11", "idle", "tap 确定", "idle", "wait 1",
-                               "dump thread", "tap 信息", "idle", "wait 1", "dump end"},
+                               "dump thread", "tap Tarvel论坛", "idle", "wait 1", "tap 信息", "idle", "wait 1", "dump end"},
                               dir.path() / "home", out);
     EXPECT_EQ(run.status, 0) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
-    EXPECT_NE(readFile(out / "thread.txt").find("\"帖子详情\""), std::string::npos);
+    EXPECT_NE(readFile(out / "thread.txt").find("\"帖子正文\""), std::string::npos);
     EXPECT_NE(readFile(out / "end.txt").find("\"登录\""), std::string::npos);
 }
 

@@ -70,12 +70,12 @@ int runHost(const HostOptions& options, const std::function<void()>& launch) {
     if (launch) launch();
     host.idle();
     if (!options.script.empty()) {
+        // A line that cannot be carried out (its view is not on the screen) ends the script, not the session: the
+        // client then quits as a user's would, and the exit status says how it ended. The final shot shows where
+        // the script stopped.
         std::string why;
-        if (!host.runScriptFile(options.script, outDir, &why)) {
-            tarvel::log::error("Host: " + why);
-            return 1;
-        }
-        return 0;
+        if (host.runScriptFile(options.script, outDir, &why)) return 0;
+        tarvel::log::error("Host: " + why + "; the script stops there");
     }
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
