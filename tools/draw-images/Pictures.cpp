@@ -174,6 +174,10 @@ std::vector<Picture> build() {
     }
     for (int i = 1; i <= 34; ++i)
         add(std::to_string(i), 24, 24, Kind::Smiley, faceColour(100 + i), kNone, kNone, mouths[(i + 3) % 6]);
+
+    // The board lists: the group header's strip and the star of a row while nobody is logged in.
+    add("bg_board_group", 320, 36, Kind::Gradient, rgb(120, 196, 222), rgb(64, 150, 190));
+    add("icon_fav_disabled", 20, 20, Kind::Glyph, rgb(205, 205, 210), kNone, kNone, "star-outline");
     return p;
 }
 
