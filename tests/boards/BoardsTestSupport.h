@@ -74,7 +74,10 @@ protected:
     void TearDown() override {
         board_compose::setComposerObserverForTests(nullptr);
         UIAlertView::dismissAllWithoutCallbacks();
+        // Slides still running hold their screens: let them end before the screens go.
+        ui.step(1);
         window->setRootViewController(nullptr);
+        ui.step(1);
         window->setHidden(true);
         ui.idle(5);
         tarvel::net::HttpEngine::resetForTests();

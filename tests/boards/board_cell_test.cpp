@@ -47,14 +47,15 @@ protected:
     std::shared_ptr<UIProgressHUD> hud() const {
         return std::dynamic_pointer_cast<UIProgressHUD>(ui.byClass("UIProgressHUD"));
     }
-    // Until the request has been answered and the progress box has gone.
-    void finishRequest() {
+    // Until the request has been answered and the row's progress box has gone.
+    void finishRequest(const std::shared_ptr<BoardCell>& cell) {
         ASSERT_TRUE(waitFor([&] { return count("user.updateUserFavForum") > 0; }));
-        for (int i = 0; i < 100 && hud(); ++i) {
+        for (int i = 0; i < 100 && cell->hud(); ++i) {
             tarvel::RunLoop::main().runUntil([] { return false; }, 0.02);
             ui.step(0.1);
         }
         layout();
+        ASSERT_FALSE(cell->hud());
         ASSERT_FALSE(hud());
     }
     std::vector<std::string> fids() const {
@@ -122,9 +123,9 @@ TEST_F(BoardRow, AddingFromTheGroupsChangesOnlyTheStar) {
     ASSERT_EQ(cell->forum()->fid(), "12");
     EXPECT_EQ(cell->favBtn()->imageForState(UIControlStateNormal)->name(), "icon_unfav");
     ASSERT_TRUE(tap(cell->favBtn()));
-    ASSERT_TRUE(hud());
-    EXPECT_EQ(hud()->labelText(), "正在收藏...");
-    finishRequest();
+    ASSERT_TRUE(cell->hud());
+    EXPECT_EQ(cell->hud()->labelText(), "正在收藏...");
+    finishRequest(cell);
     auto sent = requests("user.updateUserFavForum");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(param(sent[0], "action"), "add");
@@ -144,8 +145,9 @@ TEST_F(BoardRow, AnAcceptedRemovalTakesTheRowOutATenthOfASecondLater) {
     auto board = cell->forum();
     ASSERT_EQ(board->fid(), "11");
     ASSERT_TRUE(tap(cell->favBtn()));
-    ASSERT_TRUE(hud());
-    EXPECT_EQ(hud()->labelText(), "正在取消收藏...");
+    ASSERT_TRUE(cell->hud());
+    EXPECT_EQ(cell->hud()->labelText(), "正在取消收藏...");
+    EXPECT_EQ(cell->hud()->superview(), window) << "the box covers the row's window";
     ASSERT_TRUE(waitFor([&] { return !board->isfav(); }));
     EXPECT_EQ(cell->favBtn()->imageForState(UIControlStateNormal)->name(), "icon_unfav");
     EXPECT_EQ(fids(), (std::vector<std::string>{"10", "11", "14"})) << "the row waits a tenth of a second";
@@ -158,7 +160,7 @@ TEST_F(BoardRow, AnAcceptedRemovalTakesTheRowOutATenthOfASecondLater) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(param(sent[0], "action"), "delete");
     EXPECT_EQ(param(sent[0], "fid"), "11");
-    finishRequest();
+    finishRequest(cell);
     layout();
     EXPECT_EQ(list()->tableView()->numberOfRowsInSection(0), 2);
 }
@@ -176,7 +178,7 @@ TEST_F(BoardRow, TheRemovalFindsItsRowAgainInAChangedList) {
     list()->tableView()->reloadData();
     ui.step(0.2);
     EXPECT_EQ(fids(), (std::vector<std::string>{"11"}));
-    finishRequest();
+    finishRequest(cell);
 }
 
 TEST_F(BoardRow, RefusalsShowTheirAlertAndKeepTheStar) {
@@ -184,7 +186,7 @@ TEST_F(BoardRow, RefusalsShowTheirAlertAndKeepTheStar) {
     forum->setFault({{"method", "user.updateUserFavForum"}, {"body", "0"}});
     auto cell = favRow(0);
     ASSERT_TRUE(tap(cell->favBtn()));
-    finishRequest();
+    finishRequest(cell);
     ASSERT_TRUE(UIAlertView::topAlert());
     EXPECT_EQ(UIAlertView::topAlert()->title(), "提示");
     EXPECT_EQ(UIAlertView::topAlert()->message(), "取消收藏失败，请稍后重试");
@@ -208,17 +210,18 @@ TEST_F(BoardRow, RefusalsShowTheirAlertAndKeepTheStar) {
 TEST_F(BoardRow, ASwipeRemovesTheFavouriteOnTheServerAsTheStarDoes) {
     openFavourites();
     auto table = list()->tableView();
+    auto cell = favRow(0);
     ASSERT_TRUE(table->showDeleteConfirmationForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
     ASSERT_TRUE(tap("删除"));
-    ASSERT_TRUE(hud());
-    EXPECT_EQ(hud()->labelText(), "正在取消收藏...");
+    ASSERT_TRUE(cell->hud());
+    EXPECT_EQ(cell->hud()->labelText(), "正在取消收藏...");
     ASSERT_TRUE(waitFor([&] { return count("user.updateUserFavForum") == 1; }));
     EXPECT_EQ(param(requests("user.updateUserFavForum")[0], "action"), "delete");
     EXPECT_EQ(param(requests("user.updateUserFavForum")[0], "fid"), "10");
     ASSERT_TRUE(waitFor([&] { return !std::dynamic_pointer_cast<Forum>(list()->tableDatas()[0])->isfav(); }));
     ui.step(0.2);
     EXPECT_EQ(fids(), (std::vector<std::string>{"11", "14"}));
-    finishRequest();
+    finishRequest(cell);
 
     // The removal held: the next load no longer has it. A refused swipe keeps the row.
     ASSERT_TRUE(list()->refreshManually());

@@ -123,6 +123,7 @@ TEST_F(BoardTab, FirstLoadOpensTheFirstGroupAndHeadersOpenAndClose) {
     EXPECT_TRUE(arrowTurned("1"));
     EXPECT_EQ(rows("1"), 0);
     EXPECT_EQ(fups().size(), 2u);
+    forum->setFault({{"method", "forum.getForum"}, {"delay", 0.3}, {"times", 1}});
     ASSERT_TRUE(tap(header("1")->hitButton()));
     EXPECT_FALSE(screen->maskBgView()->isHidden()) << "the mask covers the list while the group loads";
     EXPECT_TRUE(screen->lastHitBackView()->loadingAct()->isAnimating());
