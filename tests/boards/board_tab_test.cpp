@@ -179,8 +179,8 @@ TEST_F(BoardTab, TheRefreshButtonReloadsTheGroupsWithTheSpinnerInItsPlace) {
 
 TEST_F(BoardTab, AGroupReplyHeldPastARefreshOrAnotherHeaderIsDropped) {
     open();
-    // The boards of 休闲娱乐 are held back by the forum.
-    forum->setFault({{"method", "forum.getForum"}, {"hang", true}, {"times", 1}});
+    // The boards of 休闲娱乐 are held back by the forum (until the faults are cleared, then answered).
+    forum->setFault({{"method", "forum.getForum"}, {"delay", 600}, {"times", 1}});
     auto stale = header("2");
     ASSERT_TRUE(tap(stale->hitButton()));
     ASSERT_TRUE(waitFor([&] { return fups().back() == "2"; }));
@@ -206,7 +206,7 @@ TEST_F(BoardTab, AGroupReplyHeldPastARefreshOrAnotherHeaderIsDropped) {
     EXPECT_EQ(screen->navigationItem()->leftBarButtonItem(), screen->leftBtn());
 
     // A header asked for while another group loads: each reply goes to the group that asked for it.
-    forum->setFault({{"method", "forum.getForum"}, {"hang", true}, {"times", 1}});
+    forum->setFault({{"method", "forum.getForum"}, {"delay", 600}, {"times", 1}});
     stale = header("2");
     ASSERT_TRUE(tap(stale->hitButton()));
     ASSERT_TRUE(waitFor([&] { return fups().back() == "2"; }));
