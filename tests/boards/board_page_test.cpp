@@ -171,6 +171,14 @@ TEST_F(BoardPage, FortyFiveThreadsComeInPagesOfTwentyAndAFailedPageIsAskedAgain)
         tids.push_back(std::dynamic_pointer_cast<Thread>(b)->tid());
     std::sort(tids.begin(), tids.end());
     EXPECT_EQ(std::adjacent_find(tids.begin(), tids.end()), tids.end());
+    EXPECT_EQ(param(requests("forum.getThread")[0], "uid"), "<absent>");
+
+    // A member's lists carry the member's uid.
+    logIn(tarvel::test::accounts::kMember);
+    ASSERT_TRUE(list()->refreshManually());
+    ASSERT_TRUE(waitForList(list()));
+    EXPECT_EQ(param(requests("forum.getThread").back(), "uid"), "2");
+    EXPECT_EQ(list()->tableDatas().size(), 20u);
 }
 
 TEST_F(BoardPage, AThreadRowOpensTheThreadAndAChildBoardItsPage) {

@@ -299,6 +299,14 @@ TEST_F(BoardTab, ALoginOnTheFavouritesSegmentLoadsThem) {
     EXPECT_EQ(cell->favBtn()->imageForState(UIControlStateNormal)->name(), "btn_delete");
     EXPECT_TRUE(list->canEditRowAtIndexPath(nullptr, NSIndexPath::indexPathForRow(0, 0)));
 
+    // Coming back on screen, the bar names the member.
+    nav->pushViewController(std::make_shared<UIViewController>(), false);
+    nav->popViewControllerAnimated(false);
+    layout();
+    ASSERT_TRUE(screen->titleView());
+    EXPECT_EQ(screen->navigationItem()->titleView(), screen->titleView());
+    EXPECT_EQ(screen->titleView()->title(), "xiaoming");
+
     // A login on another segment loads nothing.
     ASSERT_TRUE(tap("热门版块"));
     settle();
