@@ -11,12 +11,12 @@
 #include "Classes/UI/Board/SndBoardViewController.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
-#include "Classes/ZBLibrary/Utils/ZBUtil.h"
 #include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableCell.h"
+#include "Classes/ZBLibrary/Utils/ZBUtil.h"
+#include "Platform/Device/UsageAnalytics.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UINavigationItem.h"
-#include "Platform/Device/UsageAnalytics.h"
 
 #include <algorithm>
 
@@ -107,7 +107,8 @@ TEST_F(BoardPage, ThePageShowsItsBoardAndStartsOneLoad) {
     EXPECT_EQ(page->title(), ZBUtil::flattenHTML("<b>房产</b>家居"));
     EXPECT_EQ(page->title().find('<'), std::string::npos);
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
-    EXPECT_EQ(page->sndBoardSegment()->customSegmentItems(), (std::vector<std::string>{"主题列表", "子版块", "置顶帖"}));
+    EXPECT_EQ(page->sndBoardSegment()->customSegmentItems(),
+              (std::vector<std::string>{"主题列表", "子版块", "置顶帖"}));
     EXPECT_EQ(page->sndBoardSegment()->selectedImage()->name(), "bg_segment_selected_blue");
     EXPECT_EQ(page->sndBoardSegment()->selectedIndex(), 0);
     EXPECT_EQ(count("forum.getThread"), 1u) << "showing the bar starts no second load";
@@ -321,8 +322,10 @@ TEST_F(BoardPage, PageStartsAndEndsAreReported) {
     std::vector<E> pages;
     for (const auto& e : UsageAnalytics::events())
         if (e.kind != E::Kind::Start && (e.value == "二级版块页" || e.value == "子版块列表页")) pages.push_back(e);
-    const std::vector<E> expected = {{E::Kind::PageBegin, "二级版块页"}, {E::Kind::PageEnd, "二级版块页"},
-                                     {E::Kind::PageBegin, "子版块列表页"}, {E::Kind::PageEnd, "子版块列表页"},
+    const std::vector<E> expected = {{E::Kind::PageBegin, "二级版块页"},
+                                     {E::Kind::PageEnd, "二级版块页"},
+                                     {E::Kind::PageBegin, "子版块列表页"},
+                                     {E::Kind::PageEnd, "子版块列表页"},
                                      {E::Kind::PageBegin, "二级版块页"}};
     EXPECT_EQ(pages, expected);
 }

@@ -294,7 +294,8 @@ TEST_F(BoardTab, ALoginOnTheFavouritesSegmentLoadsThem) {
     EXPECT_EQ(param(fav[0], "page"), "0");
     EXPECT_EQ(param(fav[0], "count"), "20");
     // Every favourite row offers its removal: the star and a swipe.
-    auto cell = std::dynamic_pointer_cast<BoardCell>(list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    auto cell = std::dynamic_pointer_cast<BoardCell>(
+        list->tableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->favBtn()->imageForState(UIControlStateNormal)->name(), "btn_delete");
     EXPECT_TRUE(list->canEditRowAtIndexPath(nullptr, NSIndexPath::indexPathForRow(0, 0)));

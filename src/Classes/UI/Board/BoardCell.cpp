@@ -150,7 +150,9 @@ void BoardCell::networkFailed(const std::shared_ptr<NetworkHeader>& header) {
 }
 
 bool BoardCell::setOutlet(const std::string& name, const std::shared_ptr<UIResponder>& value) {
-    auto label = [&](std::shared_ptr<UILabel>& slot) { return (slot = std::dynamic_pointer_cast<UILabel>(value)) != nullptr; };
+    auto label = [&](std::shared_ptr<UILabel>& slot) {
+        return (slot = std::dynamic_pointer_cast<UILabel>(value)) != nullptr;
+    };
     if (name == "titleLb") return label(titleLb_);
     if (name == "nPostLb") return label(nPostLb_);
     if (name == "threadNumLb") return label(threadNumLb_);

@@ -6,8 +6,8 @@
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Graphics/UIImage.h"
-#include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIAlertView.h"
+#include "Platform/UI/UIButton.h"
 #include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UIViewController.h"
 

@@ -30,7 +30,6 @@ void openNewThreadComposer(const std::shared_ptr<UINavigationController>& nav, c
 using ComposerObserver = std::function<void(UINavigationController* nav, const std::shared_ptr<Forum>& forum)>;
 void setComposerObserverForTests(ComposerObserver observer);
 
-
 // Posted when a thread or reply was published anywhere: every board page reloads its list.
 inline constexpr const char* kAddedPostNotification = "NOTIFICATION_ADDED_POST";
 

@@ -92,7 +92,7 @@ void BoardTableController::networkFailed(const std::shared_ptr<NetworkHeader>& h
 }
 
 std::shared_ptr<UITableViewCell> BoardTableController::cellForRowAtIndexPath(UITableView* tableView,
-                                                                            NSIndexPath indexPath) {
+                                                                             NSIndexPath indexPath) {
     auto cell = ZBTableController::cellForRowAtIndexPath(tableView, indexPath);
     if (auto row = std::dynamic_pointer_cast<BoardCell>(cell)) {
         row->setDelg(std::dynamic_pointer_cast<BoardCellDelegate>(shared_from_this()));

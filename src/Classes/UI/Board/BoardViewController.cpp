@@ -172,7 +172,8 @@ void BoardViewController::showRefreshActivty() {
 void BoardViewController::stopLoading() {
     if (boardSegment_) boardSegment_->enableUserInteraction();
     auto left = navigationItem()->leftBarButtonItem();
-    if (left && left->customView() && left->customView()->tag() == kBusyViewTag) left->customView()->removeFromSuperview();
+    if (left && left->customView() && left->customView()->tag() == kBusyViewTag)
+        left->customView()->removeFromSuperview();
     navigationItem()->setLeftBarButtonItem(leftBtn_);
 }
 
@@ -409,8 +410,8 @@ void BoardViewController::didSelectRowAtIndexPath(UITableView* tableView, NSInde
     const auto* boards = boardsOfSection(indexPath.section);
     if (boards && indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < boards->size()) {
         if (auto nav = navigationController())
-            nav->pushViewController(SndBoardViewController::createWithForum((*boards)[static_cast<size_t>(indexPath.row)]),
-                                    true);
+            nav->pushViewController(
+                SndBoardViewController::createWithForum((*boards)[static_cast<size_t>(indexPath.row)]), true);
     }
     if (tableView) tableView->deselectRowAtIndexPath(indexPath, true);
 }

@@ -45,7 +45,8 @@ void ChildBoardViewController::viewDidLoad() {
     if (!addedPostToken_)
         addedPostToken_ = NSNotificationCenter::defaultCenter().addObserverForName(
             board_compose::kAddedPostNotification, nullptr, [weak](const NSNotification&) {
-                if (auto self = weak.lock(); self && self->sndBoardTableCtrl_) self->sndBoardTableCtrl_->refreshManually();
+                if (auto self = weak.lock(); self && self->sndBoardTableCtrl_)
+                    self->sndBoardTableCtrl_->refreshManually();
             });
 }
 

@@ -43,8 +43,7 @@ std::shared_ptr<SndBoardViewController> SndBoardViewController::createWithForum(
 }
 
 std::shared_ptr<SndBoardViewController> SndBoardViewController::createForBoard(const std::string& fid,
-                                                                              const std::string& name,
-                                                                              bool hasChild) {
+                                                                               const std::string& name, bool hasChild) {
     auto forum = std::make_shared<Forum>();
     forum->setFid(fid);
     forum->setName(name);
@@ -95,7 +94,8 @@ void SndBoardViewController::viewDidLoad() {
     if (!addedPostToken_)
         addedPostToken_ = NSNotificationCenter::defaultCenter().addObserverForName(
             board_compose::kAddedPostNotification, nullptr, [weak](const NSNotification&) {
-                if (auto self = weak.lock(); self && self->sndBoardTableCtrl_) self->sndBoardTableCtrl_->refreshManually();
+                if (auto self = weak.lock(); self && self->sndBoardTableCtrl_)
+                    self->sndBoardTableCtrl_->refreshManually();
             });
 }
 
@@ -153,7 +153,8 @@ void SndBoardViewController::tableLoadDone(bool, const NetworkData&) {
 }
 
 bool SndBoardViewController::setOutlet(const std::string& name, const std::shared_ptr<UIResponder>& value) {
-    if (name == "sndBoardSegment") return (sndBoardSegment_ = std::dynamic_pointer_cast<CustomSegment>(value)) != nullptr;
+    if (name == "sndBoardSegment")
+        return (sndBoardSegment_ = std::dynamic_pointer_cast<CustomSegment>(value)) != nullptr;
     if (name == "sndBoardTableCtrl")
         return (sndBoardTableCtrl_ = std::dynamic_pointer_cast<SndBoardTableController>(value)) != nullptr;
     return UIViewController::setOutlet(name, value);
