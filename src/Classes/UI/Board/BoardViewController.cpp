@@ -389,7 +389,10 @@ CGFloat BoardViewController::heightForHeaderInSection(UITableView*, int) {
 }
 
 std::shared_ptr<UIView> BoardViewController::viewForHeaderInSection(UITableView*, int section) {
-    if (!showsGroups() || section < 0 || static_cast<size_t>(section) >= cacheHeaders_.size()) return nullptr;
+    // The headers are rebuilt only when the groups come back: until then the two may differ in length.
+    if (!showsGroups() || section < 0 || static_cast<size_t>(section) >= cacheHeaders_.size() ||
+        static_cast<size_t>(section) >= tableDatas_.size())
+        return nullptr;
     const auto& header = cacheHeaders_[static_cast<size_t>(section)];
     const bool open = boardDicDatas_.count(tableDatas_[static_cast<size_t>(section)]->fid()) > 0;
     if (auto arrow = header->iconImageView())
