@@ -198,6 +198,9 @@ std::vector<Picture> build() {
     add("icon_quote_left", 14, 12, Kind::Glyph, kGrey, kNone, kNone, "bubble");
     add("icon_quote_right", 14, 12, Kind::Glyph, kGrey, kNone, kNone, "bubble");
     add("post_sepline", 280, 1, Kind::Gradient, rgb(210, 210, 214), rgb(210, 210, 214));
+    // The board lists: the group header's strip and the star of a row while nobody is logged in.
+    add("bg_board_group", 320, 36, Kind::Gradient, rgb(120, 196, 222), rgb(64, 150, 190));
+    add("icon_fav_disabled", 20, 20, Kind::Glyph, rgb(205, 205, 210), kNone, kNone, "star-outline");
     return p;
 }
 

@@ -611,7 +611,7 @@ std::string Forum::getThreadByType(Context& c) {
     std::vector<const Json*> list;
     if (type == "new") {
         for (const auto& t : state_["threads"])
-            list.push_back(&t);
+            if (!t.contains("newFeed") || flag(t, "newFeed")) list.push_back(&t);
         std::stable_sort(list.begin(), list.end(), [](const Json* a, const Json* b) {
             return number(text(*a, "dateline")) > number(text(*b, "dateline"));
         });

@@ -1,0 +1,92 @@
+#include "Classes/UI/Board/BoardCompose.h"
+
+#include "Classes/Beans/Forum.h"
+#include "Classes/Beans/User.h"
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/UI/Login/LoginViewcontroller.h"
+#include "Platform/Graphics/UIColor.h"
+#include "Platform/Graphics/UIImage.h"
+#include "Platform/UI/UIAlertView.h"
+#include "Platform/UI/UIButton.h"
+#include "Platform/UI/UINavigationController.h"
+#include "Platform/UI/UIViewController.h"
+
+#include <array>
+#include <string>
+
+namespace board_compose {
+
+namespace {
+
+ComposerObserver& observer() {
+    static ComposerObserver o;
+    return o;
+}
+
+// Until the composer screen lands: a plain page under the composer's own title, so the way there can be
+// followed on screen.
+class ComposerStandIn : public UIViewController {
+public:
+    std::string className() const override { return "BoardComposerStandIn"; }
+    void viewDidLoad() override {
+        UIViewController::viewDidLoad();
+        view()->setBackgroundColor(UIColor::colorWithRed(240 / 255.0, 240 / 255.0, 240 / 255.0, 1));
+    }
+};
+
+} // namespace
+
+bool hasPostingRight() {
+    if (!gLoginUser) return false;
+    static constexpr std::array<const char*, 5> kGuestGroups = {"4", "5", "6", "7", "8"};
+    for (const char* g : kGuestGroups)
+        if (gLoginUser->groupid() == g) return gLoginUser->regFromMobile();
+    return true;
+}
+
+void presentLogin(const std::shared_ptr<UIViewController>& presenter) {
+    if (!presenter) return;
+    auto login = std::make_shared<LoginViewcontroller>();
+    login->setShowType(1);
+    presenter->presentModalViewController(UINavigationController::initWithRootViewController(login), true);
+}
+
+void showNoPostingRight() {
+    UIAlertView::initWithTitle(std::string("提示"), std::string("您没有发贴权限！"), nullptr, std::string("确定"), {})
+        ->show();
+}
+
+void openNewThreadComposer(const std::shared_ptr<UINavigationController>& nav, const std::shared_ptr<Forum>& forum) {
+    if (observer()) observer()(nav.get(), forum);
+    if (!nav) return;
+    auto composer = std::make_shared<ComposerStandIn>();
+    composer->setTitle(forum ? "板块发帖" : "快速发帖");
+    nav->pushViewController(composer, true);
+}
+
+void setComposerObserverForTests(ComposerObserver o) {
+    observer() = std::move(o);
+}
+
+} // namespace board_compose
+
+namespace board_compose {
+
+std::shared_ptr<UIButton> makeComposeButton(std::function<void(UIControl*)> action) {
+    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+    button->setFrame(CGRectMake(0, 0, 24, 24));
+    button->setBackgroundImage(UIImage::imageNamed("btn_write.png"), UIControlStateNormal);
+    button->addTarget([action = std::move(action)](UIControl* sender, UIEvent*) { action(sender); },
+                      UIControlEventTouchUpInside);
+    return button;
+}
+
+void composeInBoard(const std::shared_ptr<UIViewController>& page, const std::shared_ptr<Forum>& forum) {
+    if (!page) return;
+    if (!isLogined || !gLoginUser) return presentLogin(page);
+    // The tabs' compose buttons check the posting right; a board page is no way around it.
+    if (!hasPostingRight()) return showNoPostingRight();
+    openNewThreadComposer(page->navigationController(), forum);
+}
+
+} // namespace board_compose
