@@ -5,7 +5,7 @@
 
 #include "Classes/Beans/Thread.h"
 #include "Classes/UI/Board/BoardCell.h"
-#include "Classes/UI/Board/BoardThreadCell.h"
+#include "Classes/UI/Post/FocusCell.h"
 #include "Classes/UI/Board/ChildBoardViewController.h"
 #include "Classes/UI/Board/SndBoardTableController.h"
 #include "Classes/UI/Board/SndBoardViewController.h"
@@ -65,13 +65,13 @@ TEST_F(BoardPage, EachSegmentAsksForItsListAndShowsItsRows) {
         const char* row;
     };
     const Case cases[] = {
-        {"11", true, 0, "thread", "forum.getThread", "<absent>", "BoardThreadCell"},
+        {"11", true, 0, "thread", "forum.getThread", "<absent>", "FocusCell"},
         {"11", true, 1, "child", "forum.getForum", "11", "BoardCell"},
-        {"11", true, 2, "top", "forum.getThread", "top", "BoardThreadCell"},
-        {"10", false, 0, "thread", "forum.getThread", "<absent>", "BoardThreadCell"},
-        {"10", false, 1, "top", "forum.getThread", "top", "BoardThreadCell"},
-        {"10", false, 2, "essence", "forum.getThread", "essence", "BoardThreadCell"},
-        {"10", false, 3, "new", "forum.getThread", "new", "BoardThreadCell"},
+        {"11", true, 2, "top", "forum.getThread", "top", "FocusCell"},
+        {"10", false, 0, "thread", "forum.getThread", "<absent>", "FocusCell"},
+        {"10", false, 1, "top", "forum.getThread", "top", "FocusCell"},
+        {"10", false, 2, "essence", "forum.getThread", "essence", "FocusCell"},
+        {"10", false, 3, "new", "forum.getThread", "new", "FocusCell"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fid) + " segment " + std::to_string(c.index));
@@ -210,7 +210,7 @@ TEST_F(BoardPage, AThreadRowOpensTheThreadAndAChildBoardItsPage) {
     auto sent = requests("forum.getThread");
     EXPECT_EQ(param(sent.back(), "fid"), "20");
     EXPECT_EQ(param(sent.back(), "type"), "<absent>");
-    EXPECT_EQ(rowClass(child->sndBoardTableCtrl()), "BoardThreadCell");
+    EXPECT_EQ(rowClass(child->sndBoardTableCtrl()), "FocusCell");
     EXPECT_EQ(child->writeBtn()->backgroundImageForState(UIControlStateNormal)->name(), "btn_write");
 
     // Its threads open too.
@@ -246,7 +246,7 @@ TEST_F(BoardPage, ComposeAsksForALoginThenOpensTheComposerInTheBoard) {
         auto login = std::dynamic_pointer_cast<LoginViewcontroller>(presented->viewControllers().front());
         ASSERT_TRUE(login);
         EXPECT_EQ(login->showType(), 1);
-        login->cancel();
+        login->cancelBtnAction();
         ui.step(1);
         EXPECT_TRUE(composed.empty());
 

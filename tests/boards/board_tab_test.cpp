@@ -260,7 +260,7 @@ TEST_F(BoardTab, SegmentsLoggedOutShowHotBoardsAndTheLoginPrompt) {
     auto login = std::dynamic_pointer_cast<LoginViewcontroller>(presented->viewControllers().front());
     ASSERT_TRUE(login);
     EXPECT_EQ(login->showType(), 1);
-    login->cancel();
+    login->cancelBtnAction();
     ui.step(1);
 
     // Index 3 is no segment; back on the first, the groups show as they were, without a request.
@@ -368,7 +368,7 @@ TEST_F(BoardTab, ComposeNeedsALoginAndThePostingRight) {
     auto login = std::dynamic_pointer_cast<LoginViewcontroller>(presented->viewControllers().front());
     ASSERT_TRUE(login);
     EXPECT_EQ(login->showType(), 1);
-    login->cancel();
+    login->cancelBtnAction();
     ui.step(1);
     EXPECT_TRUE(composed.empty());
 

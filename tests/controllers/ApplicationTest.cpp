@@ -186,7 +186,8 @@ TEST_F(Application, MainRunsTheDelegateInTheHeadlessHostAndTerminates) {
     EXPECT_EQ(std::filesystem::exists("final.png"), cwdHadShot);
     journal.take();
 
-    // A script that fails ends the run with 1 and is reported once.
+    // A script line that cannot be done ends the script, reported once, with the final shot of where it stopped;
+    // the client itself still quits cleanly.
     UIApplication::sharedApplication().resetForTests();
     const auto script = home.path() / "broken.txt";
     std::ofstream(script) << "wait 1\njump 2\n";
@@ -196,7 +197,9 @@ TEST_F(Application, MainRunsTheDelegateInTheHeadlessHostAndTerminates) {
         scriptedArgv.push_back(a.data());
     {
         tarvel::log::Capture log;
-        EXPECT_EQ(UIApplicationMain(int(scriptedArgv.size()), scriptedArgv.data(), [&] { return delegate; }), 1);
+        std::filesystem::remove(home.path() / "out" / "final.png");
+        EXPECT_EQ(UIApplicationMain(int(scriptedArgv.size()), scriptedArgv.data(), [&] { return delegate; }), 0);
+        EXPECT_TRUE(std::filesystem::exists(home.path() / "out" / "final.png"));
         int reported = 0;
         for (const auto& line : log.lines())
             reported += line.find("broken.txt:2: unknown command") != std::string::npos;

@@ -4,7 +4,7 @@
 #include "Classes/Beans/User.h"
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
-#include "Platform/Graphics/UIColor.h"
+#include "Classes/UI/writer/WriterViewController.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIButton.h"
@@ -22,17 +22,6 @@ ComposerObserver& observer() {
     static ComposerObserver o;
     return o;
 }
-
-// Until the composer screen lands: a plain page under the composer's own title, so the way there can be
-// followed on screen.
-class ComposerStandIn : public UIViewController {
-public:
-    std::string className() const override { return "BoardComposerStandIn"; }
-    void viewDidLoad() override {
-        UIViewController::viewDidLoad();
-        view()->setBackgroundColor(UIColor::colorWithRed(240 / 255.0, 240 / 255.0, 240 / 255.0, 1));
-    }
-};
 
 } // namespace
 
@@ -59,8 +48,9 @@ void showNoPostingRight() {
 void openNewThreadComposer(const std::shared_ptr<UINavigationController>& nav, const std::shared_ptr<Forum>& forum) {
     if (observer()) observer()(nav.get(), forum);
     if (!nav) return;
-    auto composer = std::make_shared<ComposerStandIn>();
-    composer->setTitle(forum ? "板块发帖" : "快速发帖");
+    auto composer = std::make_shared<WriterViewController>(WriterViewController::kNewThreadNib);
+    composer->setMode(0);
+    composer->setForum(forum);
     nav->pushViewController(composer, true);
 }
 

@@ -6,7 +6,7 @@
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/Board/BoardCell.h"
-#include "Classes/UI/Board/BoardThreadCell.h"
+#include "Classes/UI/Post/FocusCell.h"
 #include "Classes/UI/Board/ChildBoardViewController.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
@@ -25,7 +25,7 @@ std::optional<std::string> memberUid() {
 
 SndBoardTableController::SndBoardTableController() {
     BoardCell::registerNibClass();
-    BoardThreadCell::registerNibClass();
+    FocusCell::registerNibClass();
 }
 
 SndBoardTableController::~SndBoardTableController() {

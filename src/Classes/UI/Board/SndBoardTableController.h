@@ -20,7 +20,7 @@ public:
 
     static constexpr int kPageSize = 20;
     // The interface file of a thread row.
-    static constexpr const char* kThreadRowNib = "BoardThreadCell";
+    static constexpr const char* kThreadRowNib = "FocusCell";
 
     void viewDidLoad() override;
     void setCellType(const std::string& type);

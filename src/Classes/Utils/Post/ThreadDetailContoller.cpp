@@ -4,6 +4,7 @@
 #include "Classes/Beans/Thread.h"
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/SystemManagers/TRNetworkManager.h"
+#include "Classes/UI/Board/SndBoardViewController.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Classes/Utils/Post/PostTableController.h"
 #include "Classes/Utils/Post/TRRichView.h"
@@ -508,7 +509,13 @@ void ThreadDetailContoller::avatarbtnClicked(const std::shared_ptr<Post>& post, 
     indexPathRow_ = row;
 }
 
-void ThreadDetailContoller::touchedFnameAction() {}
+// The board name in the header opens the thread's board page.
+void ThreadDetailContoller::touchedFnameAction() {
+    auto nav = navigationController();
+    if (!thread_ || !nav) return;
+    nav->pushViewController(
+        SndBoardViewController::createForBoard(thread_->fid(), thread_->fname(), thread_->hasChild()), true);
+}
 
 void ThreadDetailContoller::networkFinished(const std::shared_ptr<NetworkHeader>&) {}
 
