@@ -619,3 +619,48 @@ TEST_F(ForumRequests, ALoginTakesEffectEvenWhenTheAskerIsGone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ForumRequests, AReplyOverTheCapFailsAsAConnectionErrorWithTheReasonLogged) {
+    auto& settings = tarvel::Settings::shared();
+    settings.set("maxReplyBytes", 100000);
+    struct Case {
+        std::string name;
+        nlohmann::json fault;
+    };
+    const std::vector<Case> cases = {
+        {"an oversized list", {{"size", 300000}}},
+        // ~50 KB on the wire inflating to 50 MB: cut off after the first 100 KB inflated.
+        {"a gzip bomb", {{"size", 50'000'000}, {"gzip", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvel::log::Capture log;
+        nlohmann::json fault = c.fault;
+        fault["method"] = "forum.getThreadByType";
+        fault["times"] = 1;
+        forum->setFault(fault);
+        std::shared_ptr<Waiter> waiter;
+        sendAndCapture(
+            [](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+                return m.getThreadListByType("index", 0, 20, std::nullopt, false, d);
+            },
+            nullptr, &waiter);
+        EXPECT_FALSE(waiter->ok);
+        EXPECT_EQ(waiter->text, "网络连接错误..");
+        EXPECT_TRUE(log.contains("larger than the limit of 100000 bytes"));
+    }
+    // Within the cap the same reply is read as usual.
+    forum->setFault({{"method", "forum.getThreadByType"}, {"size", 90000}, {"times", 1}});
+    std::shared_ptr<Waiter> waiter;
+    sendAndCapture(
+        [](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+            return m.getThreadListByType("index", 0, 20, std::nullopt, false, d);
+        },
+        nullptr, &waiter);
+    EXPECT_NE(waiter->text, "网络连接错误..");
+    settings.set("maxReplyBytes", nullptr);
+}
+
+} // namespace

@@ -138,6 +138,7 @@ Header TRNetworkManager::addPostOperation(const std::string& url, uint32_t reqTy
     tarvel::log::info("murl:{" + escapeForLog(url) + "}");
     auto request = HttpRequest::create(url);
     request->setTimeout(kEncodedPostTimeout);
+    request->setMaxResponseSize(tarvel::Settings::shared().maxReplyBytes());
     addPostParts(*request, postDatas);
     if (const std::string device = UIDevice::currentDevice().uniqueIdentifier(); !device.empty())
         request->addPostValue("deviceid", device);

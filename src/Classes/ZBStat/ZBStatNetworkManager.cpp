@@ -37,7 +37,7 @@ ZBStatNetworkManager::sendStatData(const std::vector<std::shared_ptr<ZBStatData>
 }
 
 bool ZBStatNetworkManager::filter(NetworkHeader& header) {
-    const std::string reply = header.data().text();
+    const std::string& reply = header.data().text(); // read before setData replaces it
     tarvel::log::info(reply);
     const auto parsed = nlohmann::ordered_json::parse(reply, nullptr, false);
     if (parsed.is_discarded()) header.setData("数据解析错误");

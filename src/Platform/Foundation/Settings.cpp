@@ -199,4 +199,14 @@ std::string Settings::forumRoot() const {
     return root;
 }
 
+size_t Settings::maxReplyBytes() const {
+    const auto it = values_.find("maxReplyBytes");
+    if (it == values_.end() || it->is_null()) return kDefaultMaxReplyBytes;
+    if (it->is_number_unsigned() && it->get<uint64_t>() > 0) return static_cast<size_t>(it->get<uint64_t>());
+    if (it->is_number_integer() && it->get<int64_t>() > 0) return static_cast<size_t>(it->get<int64_t>());
+    log::warning("settings: maxReplyBytes must be a positive whole number of bytes; using " +
+                 std::to_string(kDefaultMaxReplyBytes));
+    return kDefaultMaxReplyBytes;
+}
+
 } // namespace tarvel

@@ -82,6 +82,7 @@ std::shared_ptr<NetworkHeader> NetworkManager::addGetOperation(const std::string
     tarvel::log::info("murl:{" + tarvel::log::maskSecrets(url) + "}");
     auto request = HttpRequest::create(url);
     request->setTimeout(kGetTimeout);
+    request->setMaxResponseSize(tarvel::Settings::shared().maxReplyBytes());
     auto header = headerFor(request, reqType, delegate);
     enqueue(request, header);
     return header;
@@ -93,6 +94,7 @@ std::shared_ptr<NetworkHeader> NetworkManager::addPostOperation(const std::strin
     if (!registNetwork(delegate)) return nullptr;
     auto request = HttpRequest::create(url);
     request->setTimeout(kPostTimeout);
+    request->setMaxResponseSize(tarvel::Settings::shared().maxReplyBytes());
     addPostParts(*request, postDatas);
     request->setPostEncoding(tarvel::text::Encoding::UTF8);
     auto header = headerFor(request, reqType, delegate);
@@ -174,7 +176,7 @@ void NetworkManager::requestFinished(HttpRequest& request) {
 
     const bool isDownload = header->reqType() == 0 || header->reqType() == 1;
     if (!isDownload) {
-        header->setData(request.responseString());
+        header->setData(request.takeResponseString()); // the body's one copy moves on into the header
     } else {
         const long status = request.responseStatusCode();
         if ((status < 200 || status >= 300) && !request.downloadDestinationPath().empty()) {
