@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "support/TempHome.h"
@@ -161,7 +162,8 @@ TEST_F(UserDefaultsTest, StaleTempFileFromACrashDoesNotHarmTheRealFile) {
 
 TEST_F(UserDefaultsTest, CorruptFileIsKeptAsideAndReported) {
     const fs::path file = home_.defaultsFile();
-    for (const std::string& bad : {std::string("{not json"), std::string("[1,2]"), std::string("")}) {
+    const std::string deep = "{\"a\":" + std::string(40000, '[') + std::string(40000, ']') + "}";
+    for (const std::string& bad : {std::string("{not json"), std::string("[1,2]"), std::string(""), deep}) {
         for (auto& p : corruptCopies(file))
             fs::remove(p);
         writeFile(file, bad);
@@ -181,6 +183,22 @@ TEST_F(UserDefaultsTest, CorruptFileIsKeptAsideAndReported) {
         ASSERT_TRUE(defaults().synchronize());
         EXPECT_EQ(readFile(copies[0]), bad);
     }
+}
+
+TEST_F(UserDefaultsTest, AValueTooDeepToReadBackIsRefused) {
+    Value fits = 1;
+    for (size_t i = 0; i < tarvel::kMaxJsonDepth - 1; ++i)
+        fits = Value::array({fits});
+    Value deeper = Value::array({fits});
+    defaults().setObject("old", "k");
+    tarvel::log::Capture cap;
+    defaults().setObject(deeper, "k");
+    EXPECT_TRUE(cap.contains("nested too deeply"));
+    EXPECT_EQ(defaults().stringForKey("k"), "old");
+    defaults().setObject(fits, "k");
+    ASSERT_TRUE(defaults().synchronize());
+    reload();
+    EXPECT_EQ(defaults().objectForKey("k"), fits); // the deepest value allowed reads back
 }
 
 TEST_F(UserDefaultsTest, UnwritableFolderIsAnErrorNotASuccess) {

@@ -1,6 +1,7 @@
 #include "Platform/Device/RemoteNotifications.h"
 
 #include "Platform/Device/DeviceRandom.h"
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
@@ -264,9 +265,10 @@ void RemoteNotifications::received(const std::string& line) {
     std::string text = line;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos) return;
-    Payload payload = Payload::parse(text, nullptr, false);
+    std::string why;
+    Payload payload = tarvel::parseJson<Payload>(text, &why);
     if (payload.is_discarded() || !payload.is_object()) {
-        tarvel::log::warning("Push: ignored a line that is not a JSON object");
+        tarvel::log::warning("Push: ignored a line that is not a JSON object" + (why.empty() ? "" : " (" + why + ")"));
         return;
     }
     tarvel::RunLoop::main().post([this, payload] { deliver(payload); });
@@ -289,8 +291,10 @@ bool RemoteNotifications::sendPayload(const std::string& json, std::string* erro
         if (error) *error = why;
         return false;
     };
-    Payload payload = Payload::parse(json, nullptr, false);
-    if (payload.is_discarded() || !payload.is_object()) return fail("the payload is not a JSON object");
+    std::string why;
+    Payload payload = tarvel::parseJson<Payload>(json, &why);
+    if (payload.is_discarded() || !payload.is_object())
+        return fail("the payload is not a JSON object" + (why.empty() ? "" : " (" + why + ")"));
     fs::path path = socket.empty() ? shared().socketPath() : socket;
     sockaddr_un addr{};
     if (!fillAddress(path, addr)) return fail("the socket path is too long: " + path.string());

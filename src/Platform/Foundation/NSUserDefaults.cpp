@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
@@ -101,9 +102,10 @@ void NSUserDefaults::load() {
     std::stringstream buf;
     buf << in.rdbuf();
     in.close();
-    auto parsed = Value::parse(buf.str(), nullptr, false);
+    std::string error;
+    auto parsed = tarvel::parseJson<Value>(buf.str(), &error);
     if (parsed.is_discarded()) {
-        moveAside("is not JSON");
+        moveAside("is not JSON (" + error + ")");
         return;
     }
     if (!parsed.is_object()) {
@@ -238,6 +240,11 @@ std::optional<NSUserDefaults::Value> NSUserDefaults::dictionaryForKey(const std:
 void NSUserDefaults::setObject(const Value& value, const std::string& key) {
     if (value.is_null() || value.is_discarded()) {
         removeObjectForKey(key);
+        return;
+    }
+    // The file holds the value one level down; deeper than the reading limit, the whole file would not load again.
+    if (tarvel::jsonValueDepth(value, tarvel::kMaxJsonDepth - 1) > tarvel::kMaxJsonDepth - 1) {
+        tarvel::log::warning("user defaults: " + key + " is nested too deeply to be stored; the old value stays");
         return;
     }
     ensureLoaded();

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Settings.h"
 #include "BuildPaths.h"
 
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextUtil.h"
 
@@ -59,9 +60,10 @@ std::optional<nlohmann::ordered_json> readObject(const fs::path& file, std::stri
     }
     std::stringstream buf;
     buf << in.rdbuf();
-    auto parsed = nlohmann::ordered_json::parse(buf.str(), nullptr, false);
+    std::string error;
+    auto parsed = parseJson(buf.str(), &error);
     if (parsed.is_discarded()) {
-        why = "is not JSON";
+        why = "is not JSON (" + error + ")";
         return std::nullopt;
     }
     if (!parsed.is_object()) {
