@@ -42,6 +42,11 @@ ClientRun runClient(const fs::path& home, const fs::path& work) {
     return run;
 }
 
+unsigned modeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
 TEST(DataFolder, ASecondClientOnAFolderInUseSaysSoAndStops) {
     tarvel::test::TempHome work;
     const fs::path home = work.path() / "home";
@@ -61,6 +66,16 @@ TEST(DataFolder, ASecondClientOnAFolderInUseSaysSoAndStops) {
     held.reset(); // the first client ended
     const ClientRun next = runClient(home, work.path());
     EXPECT_EQ(next.status, 0) << next.output;
+}
+
+TEST(DataFolder, TheFolderAndTheLogAreTheOwnersOnly) {
+    tarvel::test::TempHome work;
+    const fs::path home = work.path() / "fresh" / "tarvel";
+    const ClientRun run = runClient(home, work.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(modeOf(home), 0700u);
+    EXPECT_EQ(modeOf(home / "tarvel.log"), 0600u);
+    EXPECT_EQ(modeOf(home / "tarvel.lock"), 0600u);
 }
 
 } // namespace

@@ -664,3 +664,17 @@ TEST_F(ForumRequests, AReplyOverTheCapFailsAsAConnectionErrorWithTheReasonLogged
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ForumRequests, TheLogNeverShowsTheInstallId) {
+    tarvel::log::Capture log;
+    sendAndCapture([](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+        return m.getThreadListByType("index", 0, 20, std::nullopt, false, d);
+    });
+    logInForReal();
+    EXPECT_TRUE(log.contains("&deviceid=********"));
+    EXPECT_FALSE(log.contains(kDevice));
+}
+
+} // namespace
