@@ -678,3 +678,43 @@ TEST_F(ForumRequests, TheLogNeverShowsTheInstallId) {
 }
 
 } // namespace
+
+namespace {
+
+// A name or password that is not valid UTF-8 cannot be sent: nothing goes out, and the asker hears the call's own
+// failure ("登录失败", "注册失败"), not "网络连接错误..", with the reason in the log.
+TEST_F(ForumRequests, InputThatIsNotTextIsAnInputErrorNotANetworkError) {
+    const std::vector<std::tuple<std::string, Send, std::string>> cases = {
+        {"login name", [](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+             return m.login("xiao\xffming", "pw", d);
+         }, "登录失败"},
+        {"password", [](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+             return m.login("xiaoming", "\xc3", d);
+         }, "登录失败"},
+        {"registration name", [](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+             return m.regist("\xfe", "secretpw1", "dev", "a@example.org", d);
+         }, "注册失败"},
+    };
+    for (const auto& [name, send, message] : cases) {
+        SCOPED_TRACE(name);
+        tarvel::log::Capture log;
+        auto waiter = std::make_shared<Waiter>();
+        forum->clearRequests();
+        ASSERT_TRUE(send(*gNetworkManager, waiter));
+        EXPECT_EQ(waiter->calls, 0); // answered on the loop, never from inside the call
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return waiter->calls == 1; }, 10));
+        EXPECT_FALSE(waiter->ok);
+        EXPECT_EQ(waiter->text, message);
+        EXPECT_TRUE(log.contains("not sent: a value is not valid text"));
+        RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(forum->requests().empty());
+    }
+    // An asker that has gone meanwhile hears nothing.
+    auto gone = std::make_shared<Waiter>();
+    ASSERT_TRUE(gNetworkManager->login("\xff", "pw", gone));
+    gNetworkManager->unregistNetwork(gone.get());
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(gone->calls, 0);
+}
+
+} // namespace

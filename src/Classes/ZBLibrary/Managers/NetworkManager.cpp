@@ -2,6 +2,7 @@
 
 #include "Classes/ZBLibrary/Managers/NetworkProtocol.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Net/HttpQueue.h"
@@ -213,6 +214,15 @@ void NetworkManager::requestFailed(HttpRequest& request) {
         if (again != queueMapping_.end() && again->second == header) queueMapping_.erase(again);
     }
     tarvel::log::warning(tarvel::log::maskSecrets(request.errorDescription()));
+}
+
+void NetworkManager::failSoon(const std::shared_ptr<NetworkHeader>& header) {
+    std::weak_ptr<int> alive = alive_;
+    tarvel::RunLoop::main().post([this, alive, header] {
+        if (alive.expired()) return;
+        if (auto delegate = header->netDelegate(); delegate && checkRegist(delegate.get()))
+            delegate->networkFailed(header);
+    });
 }
 
 bool NetworkManager::filter(NetworkHeader& /*header*/) {
