@@ -8,9 +8,12 @@
 #include "Classes/Beans/Thread.h"
 #include "Classes/Beans/User.h"
 
+#include "Platform/Foundation/JsonParse.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace {
 
@@ -33,7 +36,8 @@ void all(const nlohmann::ordered_json& dict) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto json = nlohmann::ordered_json::parse(data, data + size, nullptr, false);
+    // The product's own way in: replies nested past its depth limit never reach a bean.
+    auto json = tarvel::parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (json.is_discarded()) return 0;
     all(json);
     if (json.is_array())

@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 
+#include "Platform/Foundation/DataFolderLock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/Settings.h"
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -22,6 +22,11 @@ int usage(const std::string& why) {
                  "[--script FILE] [--out DIR] [--scale N]\n",
                  why.c_str());
     return 2;
+}
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "tarvel: %s\n", why.c_str());
+    return 1;
 }
 
 } // namespace
@@ -44,9 +49,13 @@ int main(int argc, char** argv) {
     }
 
     if (!home.empty()) tarvel::AppPaths::setDataFolder(home);
-    std::error_code made;
-    std::filesystem::create_directories(tarvel::AppPaths::dataFolder(), made);
-    tarvel::log::setFile((tarvel::AppPaths::dataFolder() / "tarvel.log").string());
+    const auto data = tarvel::AppPaths::dataFolder();
+    std::string why;
+    if (!tarvel::makeDataFolder(data, &why)) return fail(why);
+    // Held until the client ends: a second client on this folder says so and stops.
+    const auto folderLock = tarvel::DataFolderLock::acquire(data, &why);
+    if (!folderLock) return fail(why);
+    tarvel::log::setFile((data / "tarvel.log").string());
     auto& settings = tarvel::Settings::shared();
     if (!settingsFile.empty() && !settings.loadOverride(settingsFile))
         return usage("cannot read the settings file " + settingsFile);

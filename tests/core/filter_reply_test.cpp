@@ -321,7 +321,9 @@ TEST_F(ReplyFilter, RepliesAreLoggedMaskedAndOnlyWhenDebugging) {
     tarvel::log::setLevel(tarvel::log::Level::Debug);
     run(107, reply, &accepted);
     tarvel::log::setLevel(saved);
-    EXPECT_TRUE(capture.contains("amy@example.org"));
+    // Shown when debugging, with the member's address masked like the secrets.
+    EXPECT_TRUE(capture.contains(R"("uid":"3")"));
+    EXPECT_FALSE(capture.contains("amy@example.org"));
     EXPECT_FALSE(capture.contains("TOPSECRET"));
 }
 

@@ -619,3 +619,102 @@ TEST_F(ForumRequests, ALoginTakesEffectEvenWhenTheAskerIsGone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ForumRequests, AReplyOverTheCapFailsAsAConnectionErrorWithTheReasonLogged) {
+    auto& settings = tarvel::Settings::shared();
+    settings.set("maxReplyBytes", 100000);
+    struct Case {
+        std::string name;
+        nlohmann::json fault;
+    };
+    const std::vector<Case> cases = {
+        {"an oversized list", {{"size", 300000}}},
+        // ~50 KB on the wire inflating to 50 MB: cut off after the first 100 KB inflated.
+        {"a gzip bomb", {{"size", 50'000'000}, {"gzip", true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarvel::log::Capture log;
+        nlohmann::json fault = c.fault;
+        fault["method"] = "forum.getThreadByType";
+        fault["times"] = 1;
+        forum->setFault(fault);
+        std::shared_ptr<Waiter> waiter;
+        sendAndCapture(
+            [](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+                return m.getThreadListByType("index", 0, 20, std::nullopt, false, d);
+            },
+            nullptr, &waiter);
+        EXPECT_FALSE(waiter->ok);
+        EXPECT_EQ(waiter->text, "网络连接错误..");
+        EXPECT_TRUE(log.contains("larger than the limit of 100000 bytes"));
+    }
+    // Within the cap the same reply is read as usual.
+    forum->setFault({{"method", "forum.getThreadByType"}, {"size", 90000}, {"times", 1}});
+    std::shared_ptr<Waiter> waiter;
+    sendAndCapture(
+        [](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+            return m.getThreadListByType("index", 0, 20, std::nullopt, false, d);
+        },
+        nullptr, &waiter);
+    EXPECT_NE(waiter->text, "网络连接错误..");
+    settings.set("maxReplyBytes", nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ForumRequests, TheLogNeverShowsTheInstallId) {
+    tarvel::log::Capture log;
+    sendAndCapture([](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+        return m.getThreadListByType("index", 0, 20, std::nullopt, false, d);
+    });
+    logInForReal();
+    EXPECT_TRUE(log.contains("&deviceid=********"));
+    EXPECT_FALSE(log.contains(kDevice));
+}
+
+} // namespace
+
+namespace {
+
+// A name or password that is not valid UTF-8 cannot be sent: nothing goes out, and the asker hears the call's own
+// failure ("登录失败", "注册失败"), not "网络连接错误..", with the reason in the log.
+TEST_F(ForumRequests, InputThatIsNotTextIsAnInputErrorNotANetworkError) {
+    const std::vector<std::tuple<std::string, Send, std::string>> cases = {
+        {"login name", [](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+             return m.login("xiao\xffming", "pw", d);
+         }, "登录失败"},
+        {"password", [](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+             return m.login("xiaoming", "\xc3", d);
+         }, "登录失败"},
+        {"registration name", [](TRNetworkManager& m, const std::shared_ptr<NetworkProtocol>& d) {
+             return m.regist("\xfe", "secretpw1", "dev", "a@example.org", d);
+         }, "注册失败"},
+    };
+    for (const auto& [name, send, message] : cases) {
+        SCOPED_TRACE(name);
+        tarvel::log::Capture log;
+        auto waiter = std::make_shared<Waiter>();
+        forum->clearRequests();
+        ASSERT_TRUE(send(*gNetworkManager, waiter));
+        EXPECT_EQ(waiter->calls, 0); // answered on the loop, never from inside the call
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return waiter->calls == 1; }, 10));
+        EXPECT_FALSE(waiter->ok);
+        EXPECT_EQ(waiter->text, message);
+        EXPECT_TRUE(log.contains("not sent: a value is not valid text"));
+        RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(forum->requests().empty());
+    }
+    // An asker that has gone meanwhile hears nothing.
+    auto gone = std::make_shared<Waiter>();
+    ASSERT_TRUE(gNetworkManager->login("\xff", "pw", gone));
+    gNetworkManager->unregistNetwork(gone.get());
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(gone->calls, 0);
+}
+
+} // namespace

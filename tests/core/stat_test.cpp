@@ -359,4 +359,26 @@ TEST_F(StatServerTest, EndingDuringAnUploadLosesNothing) {
     EXPECT_TRUE(stat_->sendingQueue().empty());
 }
 
+// The statistics server's reply is read through the depth-checked parse: a reply nested 40,000 levels deep (or
+// one whose message is) is a refused upload, not a crash, and the records wait for the next tick.
+TEST_F(StatServerTest, DeeplyNestedReplyIsARefusedUploadNotACrash) {
+    stat_->startAPP();
+    stat_->addApi("发帖");
+    const std::string path = "/AppAnalyse/HTTP";
+    const std::string deepMsg =
+        R"({"result":"fail","msg":)" + std::string(40000, '[') + std::string(40000, ']') + "}";
+    const nlohmann::json faults[] = {
+        {{"method", path}, {"nest", 40000}, {"times", 1}},
+        {{"method", path}, {"status", 200}, {"body", deepMsg}, {"times", 1}},
+    };
+    for (const auto& fault : faults) {
+        forum_->clearFaults();
+        forum_->setFault(fault);
+        RunLoop::main().advance(20);
+        ASSERT_TRUE(waitUntilSent());
+        EXPECT_EQ(eventsOf(stat_->sendingQueue()), (std::vector<std::string>{"3:发帖"}));
+    }
+    forum_->clearFaults();
+}
+
 } // namespace

@@ -132,3 +132,31 @@ TEST_F(PushTest, DirectDeliveryReachesTheCallbackAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// A push line nested far past the depth limit (the 64 KiB line cap allows ~32,000 levels) is skipped on the socket
+// thread like any bad line; the next line of the same connection still arrives.
+TEST_F(PushTest, DeeplyNestedPayloadIsSkippedWithoutACrash) {
+    ASSERT_TRUE(RemoteNotifications::shared().startListening());
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = (home() / "push.sock").string();
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    std::string deep = "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + "}";
+    std::string text = deep + "\n{\"n\":1}\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    ASSERT_TRUE(waitForPayloads(1));
+    tarvel::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(payloads.size(), 1u);
+    EXPECT_EQ(payloads[0]["n"], 1);
+
+    std::string error;
+    EXPECT_FALSE(RemoteNotifications::sendPayload(deep, &error));
+    EXPECT_NE(error.find("nested more than 128 levels"), std::string::npos) << error;
+}
+
+} // namespace

@@ -145,4 +145,45 @@ TEST(Masking, SecretsCoverEveryKnownName) {
     EXPECT_EQ(log::maskSecrets("subject=hi\nsession_key=k\nmessage=m"), "subject=hi\nsession_key=********\nmessage=m");
 }
 
+TEST(Masking, TheInstallIdIsASecretInEveryForm) {
+    EXPECT_EQ(log::maskSecrets("murl:{http://f.example/api/mobile.php?method=a&deviceid=ab12-cd&page=0}"),
+              "murl:{http://f.example/api/mobile.php?method=a&deviceid=********&page=0}");
+    EXPECT_EQ(log::maskSecrets(R"({"deviceid":"ab12-cd","x":1})"), R"({"deviceid":"********","x":1})");
+}
+
+TEST(Masking, PersonalReplyContentsAreMaskedForTheDebugLog) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {R"([{"uid":"2","email":"xm@example.org","username":"小明"}])",
+         R"([{"uid":"2","email":"********","username":"小明"}])"},
+        {R"([{"pmid":"9","message":"明天见 \"老地方\"","lastmessage":"好的","dateline":"1"}])",
+         R"([{"pmid":"9","message":"********","lastmessage":"********","dateline":"1"}])"},
+        // An address anywhere else (a signature, a post) goes too; a lone @ or a handle stays.
+        {R"({"bio":"写信给 li.lei+bbs@mail.tarvel.example. 谢谢","sign":"@小红 a@b"})",
+         R"({"bio":"写信给 ********. 谢谢","sign":"@小红 a@b"})"},
+        {R"({"session_key":"k","uid":"7"})", R"({"session_key":"********","uid":"7"})"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log::maskPersonal(c.in), c.out) << c.in;
+}
+
+TEST_F(LogTest, TheLogFileIsItsOwnersOnly) {
+    test::TempHome home;
+    const auto file = home.path() / "tarvel.log";
+    for (bool existed : {false, true}) {
+        if (existed) { // made readable by all, as an older build did
+            std::ofstream(file) << "old line\n";
+            std::filesystem::permissions(file, std::filesystem::perms(0644));
+        }
+        log::setFile(file.string());
+        log::info("x");
+        log::setFile("");
+        EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms(0600));
+    }
+}
+
 } // namespace

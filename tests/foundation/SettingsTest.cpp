@@ -81,7 +81,10 @@ TEST_F(SettingsTest, EnvironmentNamesTheOverride) {
 
 TEST_F(SettingsTest, BadOverrideIsReportedAndBundledValuesStay) {
     const std::pair<std::string, std::string> cases[] = {
-        {"{broken", "is not JSON"}, {"[1]", "does not hold an object"}, {"", "is not JSON"}};
+        {"{broken", "is not JSON"},
+        {"[1]", "does not hold an object"},
+        {"", "is not JSON"},
+        {"{\"a\":" + std::string(40000, '[') + std::string(40000, ']') + "}", "nested more than 128 levels"}};
     for (const auto& [content, why] : cases) {
         const fs::path extra = home_.path() / "bad.json";
         writeFile(extra, content);

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "support/TempHome.h"
@@ -8,7 +9,11 @@
 
 #include <fstream>
 #include <sstream>
+#include <algorithm>
+#include <chrono>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Value = NSUserDefaults::Value;
@@ -148,12 +153,21 @@ TEST_F(UserDefaultsTest, StaleTempFileFromACrashDoesNotHarmTheRealFile) {
     defaults().setObject("kept", "a");
     ASSERT_TRUE(defaults().synchronize());
     const fs::path file = home_.defaultsFile();
-    writeFile(file.string() + ".tmp", "{\"a\": \"half writ");
+    // Left by a crash an hour ago (an older build's fixed name, and a newer one's own name); a fresh one might be
+    // another process's write in progress and stays.
+    for (const std::string suffix : {".tmp", ".tmp-a1b2c3"}) {
+        writeFile(file.string() + suffix, "{\"a\": \"half writ");
+        fs::last_write_time(file.string() + suffix, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    writeFile(file.string() + ".tmp-fresh1", "{\"a\": \"half writ");
     reload();
     EXPECT_EQ(defaults().stringForKey("a"), "kept");
     defaults().setObject("new", "b");
     ASSERT_TRUE(defaults().synchronize());
     EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp-a1b2c3"));
+    EXPECT_TRUE(fs::exists(file.string() + ".tmp-fresh1"));
+    fs::remove(file.string() + ".tmp-fresh1");
     const Value onDisk = Value::parse(readFile(file));
     EXPECT_EQ(onDisk["a"], "kept");
     EXPECT_EQ(onDisk["b"], "new");
@@ -161,7 +175,8 @@ TEST_F(UserDefaultsTest, StaleTempFileFromACrashDoesNotHarmTheRealFile) {
 
 TEST_F(UserDefaultsTest, CorruptFileIsKeptAsideAndReported) {
     const fs::path file = home_.defaultsFile();
-    for (const std::string& bad : {std::string("{not json"), std::string("[1,2]"), std::string("")}) {
+    const std::string deep = "{\"a\":" + std::string(40000, '[') + std::string(40000, ']') + "}";
+    for (const std::string& bad : {std::string("{not json"), std::string("[1,2]"), std::string(""), deep}) {
         for (auto& p : corruptCopies(file))
             fs::remove(p);
         writeFile(file, bad);
@@ -181,6 +196,22 @@ TEST_F(UserDefaultsTest, CorruptFileIsKeptAsideAndReported) {
         ASSERT_TRUE(defaults().synchronize());
         EXPECT_EQ(readFile(copies[0]), bad);
     }
+}
+
+TEST_F(UserDefaultsTest, AValueTooDeepToReadBackIsRefused) {
+    Value fits = 1;
+    for (size_t i = 0; i < tarvel::kMaxJsonDepth - 1; ++i)
+        fits = Value::array({fits});
+    Value deeper = Value::array({fits});
+    defaults().setObject("old", "k");
+    tarvel::log::Capture cap;
+    defaults().setObject(deeper, "k");
+    EXPECT_TRUE(cap.contains("nested too deeply"));
+    EXPECT_EQ(defaults().stringForKey("k"), "old");
+    defaults().setObject(fits, "k");
+    ASSERT_TRUE(defaults().synchronize());
+    reload();
+    EXPECT_EQ(defaults().objectForKey("k"), fits); // the deepest value allowed reads back
 }
 
 TEST_F(UserDefaultsTest, UnwritableFolderIsAnErrorNotASuccess) {
@@ -225,6 +256,57 @@ TEST_F(UserDefaultsTest, ResetAllForgetsMemoryAndFile) {
     defaults().resetAll();
     EXPECT_FALSE(defaults().objectForKey("k"));
     EXPECT_FALSE(fs::exists(home_.defaultsFile()));
+}
+
+} // namespace
+
+namespace {
+
+// Two processes writing one defaults file (a client and a tool sharing the folder): every write has a temporary
+// name of its own, so a reader never finds the file empty or half written, and every synchronize() succeeds.
+TEST_F(UserDefaultsTest, TwoProcessesWritingOneFileNeverLeaveItEmptyOrHalf) {
+    const fs::path file = home_.defaultsFile();
+    defaults().setObject("start", "seed");
+    ASSERT_TRUE(defaults().synchronize());
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 2; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failures = 0;
+            const std::string key = "writer" + std::to_string(w);
+            for (int i = 0; i < 300; ++i) {
+                defaults().setObject(Value::array({i, std::string(2000, 'x')}), key);
+                if (!defaults().synchronize()) ++failures;
+            }
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    int reads = 0;
+    int bad = 0;
+    auto running = [&] {
+        for (pid_t& pid : writers) {
+            if (pid == 0) continue;
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer's synchronize() failed";
+                pid = 0;
+            }
+        }
+        return std::any_of(writers.begin(), writers.end(), [](pid_t p) { return p != 0; });
+    };
+    while (running()) {
+        const Value v = Value::parse(readFile(file), nullptr, false);
+        ++reads;
+        if (v.is_discarded() || !v.is_object()) ++bad;
+    }
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+    const Value last = Value::parse(readFile(file), nullptr, false);
+    ASSERT_TRUE(last.is_object());
+    EXPECT_EQ(last["seed"], "start");
+    for (const auto& e : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path(); // no leftovers
 }
 
 } // namespace

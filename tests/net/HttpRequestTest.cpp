@@ -128,13 +128,43 @@ TEST_F(HttpRequestTest, StalledServerTimesOut) {
 }
 
 TEST_F(HttpRequestTest, SlowButMovingReplyIsNoTimeOut) {
-    // 20 bytes over about 4 s with a 2 s time-out: only a stall fails, not a long transfer. (libcurl samples the
-    // speed once a second, so a 1 s window would be too coarse to say "moving" reliably.)
+    // 20 bytes over about 4 s with a 2 s time-out: only a stall fails, not a long transfer.
     auto r = request(server_.url("/trickle"));
     r->setTimeout(2);
     send(r, 60);
     ASSERT_TRUE(r->isFinished()) << r->errorDescription();
     EXPECT_EQ(r->responseData(), std::string(20, 'x'));
+}
+
+TEST_F(HttpRequestTest, ReplyHeldInMemoryIsCappedOnItsInflatedBytes) {
+    struct Case {
+        std::string path;
+        size_t cap;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"/bytes/5000", 1000, true},    // refused by its announced length
+        {"/trickle", 5, true},          // no length announced: cut off while arriving
+        {"/bomb/4000000", 65536, true}, // ~4 KB on the wire, 4 MB inflated: cut off at the cap
+        {"/bytes/5000", 5000, false},   // exactly the cap is allowed
+        {"/bomb/100000", 0, false},     // no cap
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " cap " + std::to_string(c.cap));
+        auto r = request(server_.url(c.path));
+        r->setMaxResponseSize(c.cap);
+        send(r);
+        if (!c.fails) {
+            EXPECT_TRUE(r->isFinished()) << r->errorDescription();
+            continue;
+        }
+        EXPECT_FALSE(r->isFinished());
+        EXPECT_EQ(outcomes_.events.back(), "failed " + r->url());
+        EXPECT_NE(r->errorDescription().find("reply is larger than the limit of " + std::to_string(c.cap)),
+                  std::string::npos)
+            << r->errorDescription();
+        EXPECT_LE(r->responseData().size(), c.cap); // never held more than the cap
+    }
 }
 
 TEST_F(HttpRequestTest, UrlEncodedPostInGb18030KeepsRepeatedFieldsInOrder) {

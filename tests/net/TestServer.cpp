@@ -121,6 +121,12 @@ TestServer::TestServer() {
         record(req);
         res.set_redirect("/loop/" + std::to_string(std::stoi(req.matches[1]) + 1));
     });
+    server_.Get(R"(/bomb/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        // A small gzip body that inflates to n zero bytes.
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzip(std::string(std::stoul(req.matches[1]), '\0')), "application/octet-stream");
+    });
 
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the test server cannot bind a loopback port");

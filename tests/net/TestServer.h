@@ -21,6 +21,7 @@ namespace tarvel::net::testing {
 //   /status/<n>       status n with the body "status <n>"
 //   /text?charset=c   "论坛 text" in GB 18030 (or UTF-8 for c=utf-8), named as charset c; &bad=1 spoils a byte
 //   /gzip             a gzip-coded body (Content-Encoding: gzip), the text of gzipPlainText()
+//   /bomb/<n>         a gzip-coded body that inflates to n zero bytes
 //   /bytes/<n>        n bytes of a known pattern (patternBytes(n))
 //   /drop             promises 100000 bytes, sends 1000, then drops the connection
 //   /trickle          one byte every 200 ms, 20 in all: slow, but never stalled

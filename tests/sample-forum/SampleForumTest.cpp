@@ -531,4 +531,32 @@ TEST_F(SampleForumTest, KeepsUploadedStatisticsRecords) {
     EXPECT_NE(json::parse(res->body)["result"], "success");
 }
 
+TEST_F(SampleForumTest, HostileFaultsMakeTheBodiesTheyName) {
+    forum_->setFault({{"method", "forum.getSlide_new"}, {"size", 100000}, {"times", 1}});
+    std::string body = call("forum.getSlide_new", {{"count", "5"}});
+    EXPECT_EQ(body.size(), 100000u);
+    EXPECT_TRUE(json::parse(body).is_array());
+
+    // A gzip bomb: small on the wire, the full size inflated.
+    forum_->setFault({{"method", "forum.getSlide_new"}, {"size", 20'000'000}, {"gzip", true}, {"times", 1}});
+    httplib::Client raw = client();
+    raw.set_decompress(false);
+    auto packed = raw.Get("/api/mobile.php?method=forum.getSlide_new&api_key=" + forum_->apiKey(),
+                          {{"Accept-Encoding", "gzip"}});
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_LT(packed->body.size(), 100000u);
+
+    forum_->setFault({{"method", "forum.getSlide_new"}, {"nest", 3}, {"times", 1}});
+    EXPECT_EQ(call("forum.getSlide_new", {{"count", "5"}}), "[[[]]]");
+
+    // A drip: every byte arrives, one at a time.
+    forum_->setFault({{"method", "forum.getSlide_new"}, {"drip", 0.01}, {"body", "[1,2]"}, {"times", 1}});
+    EXPECT_EQ(call("forum.getSlide_new", {{"count", "5"}}), "[1,2]");
+
+    EXPECT_THROW(forum_->setFault({{"method", "*"}, {"nest", -1}}), std::runtime_error);
+    EXPECT_THROW(forum_->setFault({{"method", "*"}, {"drip", 600}}), std::runtime_error);
+}
+
 } // namespace
+

@@ -148,3 +148,20 @@ TEST_F(NibLoading, FilesComeFromTheInterfacesFolderByNameOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// A view tree nested far past the depth limit is refused before it is parsed or built level by level.
+TEST_F(NibLoading, DeeplyNestedFileIsRefused) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < 20000; ++i)
+        text += R"({"class": "UIView", "subviews": [)";
+    for (int i = 0; i < 20000; ++i)
+        text += "]}";
+    text += "]}";
+    auto result = NibLoader::loadNibFromText(text, owner, "Deep");
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.error.find("nested more than 128 levels"), std::string::npos) << result.error;
+}
+
+} // namespace

@@ -275,4 +275,29 @@ TEST_F(ViewTree, DrawRectRunsAtFirstDisplayAndAfterInvalidationOnly) {
     cairo_surface_destroy(surface);
 }
 
+// A view wider than any picture can be (a hostile web page laid out 100,000 points wide) is drawn live: its
+// picture is never made and painted, which would leave the frame's context in an error state and blank
+// every view drawn after it.
+TEST_F(ViewTree, AViewTooWideForAPictureBreaksNothingDrawnAfterIt) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+    auto root = view(0, 0, 40, 40);
+    auto wide = std::make_shared<Painter>(CGRectMake(0, 0, 100000, 10));
+    auto after = view(0, 20, 20, 20);
+    after->setBackgroundColor(UIColor::colorWithRed(0, 0, 1, 1));
+    root->addSubview(wide);
+    root->addSubview(after);
+    cairo_t* cr = cairo_create(surface);
+    {
+        CGContext ctx(cr, 1);
+        root->render(ctx);
+    }
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    EXPECT_EQ(wide->draws, 1);
+    EXPECT_EQ(pixel(surface, 5, 5), 0xFFFF0000u) << "the wide view's own drawing";
+    EXPECT_EQ(pixel(surface, 5, 30), 0xFF0000FFu) << "the view after it";
+    cairo_surface_destroy(surface);
+}
+
 } // namespace
+

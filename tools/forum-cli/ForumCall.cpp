@@ -2,6 +2,7 @@
 
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/SystemManagers/TRNetworkManager.h"
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/UIImage.h"
 
@@ -83,7 +84,7 @@ std::shared_ptr<UIImage> picture(const CallArgs& a, const std::string& label) {
 std::optional<nlohmann::ordered_json> list(const CallArgs& a, const std::string& label) {
     const auto* v = find(a, label);
     if (!v) return std::nullopt;
-    auto json = nlohmann::ordered_json::parse(*v, nullptr, false);
+    auto json = tarvel::parseJson(*v);
     if (json.is_array()) return json;
     auto out = nlohmann::ordered_json::array();
     std::string item;

@@ -200,12 +200,54 @@ bool Server::applyFault(const std::optional<Fault>& fault, const httplib::Reques
         res.status = 500;
         return true;
     }
+    if (fault->size > 0 || fault->nest > 0) {
+        std::string body;
+        if (fault->nest > 0) {
+            body.assign(static_cast<size_t>(fault->nest), '[');
+            body.append(static_cast<size_t>(fault->nest), ']');
+        } else {
+            const auto n = static_cast<size_t>(fault->size);
+            body.reserve(n);
+            body = "[0";
+            while (body.size() + 2 < n)
+                body += ",0";
+            body += ']';
+            body.resize(n, ' ');
+        }
+        res.status = fault->status != 0 ? fault->status : 200;
+        if (fault->drip > 0) return drip(res, std::move(body), fault->drip);
+        reply(req, res, std::move(body), "text/html; charset=utf-8", fault->gzip);
+        return true;
+    }
+    if (fault->drip > 0) {
+        res.status = fault->status != 0 ? fault->status : 200;
+        return drip(res, fault->body.value_or("0"), fault->drip);
+    }
     if (fault->status != 0 || fault->body) {
         res.status = fault->status != 0 ? fault->status : 200;
         reply(req, res, fault->body.value_or(""), "text/html; charset=utf-8", fault->gzip);
         return true;
     }
     return false;
+}
+
+bool Server::drip(httplib::Response& res, std::string body, double seconds) {
+    // One byte at a time, chunked (no length announced), until the body is out or the server stops.
+    auto shared = std::make_shared<std::string>(std::move(body));
+    res.set_chunked_content_provider("application/octet-stream", [this, shared, seconds](size_t offset,
+                                                                                         httplib::DataSink& sink) {
+        if (offset >= shared->size()) {
+            sink.done();
+            return true;
+        }
+        {
+            std::unique_lock lock(faultMutex_);
+            if (faultChanged_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; }))
+                return false;
+        }
+        return sink.write(shared->data() + offset, 1);
+    });
+    return true;
 }
 
 void Server::reply(const httplib::Request& req, httplib::Response& res, std::string body, const std::string& type,
@@ -405,10 +447,14 @@ void Server::routes() {
             f.drop = spec.value("drop", false);
             f.gzip = spec.value("gzip", false);
             f.times = spec.value("times", -1LL);
+            f.size = spec.value("size", 0LL);
+            f.nest = spec.value("nest", 0LL);
+            f.drip = spec.value("drip", 0.0);
         } catch (const Json::exception& e) {
             return bad(std::string("bad fault: ") + e.what());
         }
-        if (f.match.empty() || f.delay < 0 || f.times == 0 || (f.status != 0 && (f.status < 100 || f.status > 599)))
+        if (f.match.empty() || f.delay < 0 || f.times == 0 || (f.status != 0 && (f.status < 100 || f.status > 599)) ||
+            f.size < 0 || f.size > (4LL << 30) || f.nest < 0 || f.nest > 10'000'000 || f.drip < 0 || f.drip > 60)
             return bad("bad fault values");
         {
             std::lock_guard lock(faultMutex_);

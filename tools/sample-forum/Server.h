@@ -27,6 +27,9 @@ struct Fault {
     bool drop = false;
     bool gzip = false;
     long long times = -1;
+    long long size = 0;  // a reply body of this many bytes (a JSON array of zeros); with gzip, a gzip bomb
+    long long nest = 0;  // a reply body nested this many levels deep ("[[[...]]]")
+    double drip = 0;     // seconds between the reply's bytes (a slow drip); the body is the fault's or "0"
 };
 
 // The HTTP side: api/mobile.php, the pictures, the statistics upload, the request log and the control
@@ -53,6 +56,8 @@ private:
     std::optional<Fault> takeFault(const std::string& apiMethod, const std::string& path);
     // Applies a fault before the reply; answers true when the fault already decided the reply.
     bool applyFault(const std::optional<Fault>& fault, const httplib::Request& req, httplib::Response& res);
+    // Sends the body one byte per `seconds` (a slow drip fault); answers true (the reply is set).
+    bool drip(httplib::Response& res, std::string body, double seconds);
     void reply(const httplib::Request& req, httplib::Response& res, std::string body, const std::string& type,
                bool forceGzip);
     void api(const httplib::Request& req, httplib::Response& res);

@@ -6,6 +6,7 @@
 #include "Platform/Device/UIDevice.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Settings.h"
+#include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/Net/HttpRequest.h"
 
@@ -98,6 +99,12 @@ bool allGiven(std::initializer_list<std::string_view> values) {
     return true;
 }
 
+bool allText(std::initializer_list<std::string_view> values) {
+    for (auto v : values)
+        if (!tarvel::text::isValidUtf8(v)) return false;
+    return true;
+}
+
 Header notSent(std::string_view method, std::string_view why) {
     tarvel::log::warning(std::string(method) + " not sent: " + std::string(why));
     return nullptr;
@@ -138,6 +145,7 @@ Header TRNetworkManager::addPostOperation(const std::string& url, uint32_t reqTy
     tarvel::log::info("murl:{" + escapeForLog(url) + "}");
     auto request = HttpRequest::create(url);
     request->setTimeout(kEncodedPostTimeout);
+    request->setMaxResponseSize(tarvel::Settings::shared().maxReplyBytes());
     addPostParts(*request, postDatas);
     if (const std::string device = UIDevice::currentDevice().uniqueIdentifier(); !device.empty())
         request->addPostValue("deviceid", device);
@@ -262,9 +270,23 @@ Header TRNetworkManager::getPostListByTid(const std::string& tid, const Opt& uid
     return sendGet(*this, method, q, 106, "回复列表", delg);
 }
 
+Header TRNetworkManager::refuseInput(std::string_view method, uint32_t code, const char* message,
+                                     const Delegate& delg) {
+    tarvel::log::warning(std::string(method) + " not sent: a value is not valid text");
+    if (!registNetwork(delg)) return nullptr;
+    auto header = std::make_shared<NetworkHeader>();
+    header->setNetDelegate(delg);
+    header->setReqType(code);
+    header->setData(message);
+    failSoon(header);
+    return header;
+}
+
 Header TRNetworkManager::login(const std::string& username, const std::string& password, const Delegate& delg) {
     constexpr std::string_view method = "user.clientLogin";
     if (!allGiven({username, password})) return notSent(method, "no user name or password");
+    // Text that is not UTF-8 cannot be sent; the input is wrong, not the network, and the screen says so.
+    if (!allText({username, password})) return refuseInput(method, 107, "登录失败", delg);
     PostDatas f = formFields(method);
     f.push_back(PostField::text("username", username));
     f.push_back(PostField::text("userpass", password));
@@ -275,6 +297,7 @@ Header TRNetworkManager::regist(const std::string& username, const std::string& 
                                 const std::string& email, const Delegate& delg) {
     constexpr std::string_view method = "user.clientRegister";
     if (!allGiven({username, password, email})) return notSent(method, "no user name, password or e-mail");
+    if (!allText({username, password, email, deviceid})) return refuseInput(method, 108, "注册失败", delg);
     PostDatas f = formFields(method);
     f.push_back(PostField::text("username", username));
     f.push_back(PostField::text("userpass", password));

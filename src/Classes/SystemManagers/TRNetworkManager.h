@@ -90,4 +90,9 @@ public:
 
     // The reply filter.
     bool filter(NetworkHeader& header) override;
+
+private:
+    // A call whose input cannot be sent (text that is not UTF-8): nothing goes out; the delegate hears the call's
+    // own failure message on the main loop, with the reason in the log.
+    Header refuseInput(std::string_view method, uint32_t code, const char* message, const Delegate& delg);
 };

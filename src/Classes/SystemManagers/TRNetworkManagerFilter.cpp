@@ -290,7 +290,7 @@ bool TRNetworkManager::filter(NetworkHeader& header) {
     if (code == 0 || code == 1) return true;
     // Replies carry personal data (messages, e-mail addresses, friends): in full only when debugging, masked.
     if (tarvel::log::level() <= tarvel::log::Level::Debug)
-        tarvel::log::debug(tarvel::log::maskSecrets(header.data().text()));
+        tarvel::log::debug(tarvel::log::maskPersonal(header.data().text()));
 
     switch (code) {
     case 100:

@@ -2,6 +2,7 @@
 
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 #include "Classes/ZBStat/ZBStatData.h"
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Foundation/TextUtil.h"
@@ -37,9 +38,9 @@ ZBStatNetworkManager::sendStatData(const std::vector<std::shared_ptr<ZBStatData>
 }
 
 bool ZBStatNetworkManager::filter(NetworkHeader& header) {
-    const std::string reply = header.data().text();
+    const std::string& reply = header.data().text(); // read before setData replaces it
     tarvel::log::info(reply);
-    const auto parsed = nlohmann::ordered_json::parse(reply, nullptr, false);
+    const auto parsed = tarvel::parseJson(reply);
     if (parsed.is_discarded()) header.setData("数据解析错误");
     if (header.reqType() != kUploadReqType) return false;
     if (!parsed.is_object()) return false;

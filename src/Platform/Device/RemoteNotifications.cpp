@@ -1,6 +1,7 @@
 #include "Platform/Device/RemoteNotifications.h"
 
 #include "Platform/Device/DeviceRandom.h"
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A payload is a few hundred bytes; anything this long is not one and would only grow the buffer.
-constexpr size_t kMaxLine = size_t{64} * 1024;
+constexpr size_t kMaxLine = RemoteNotifications::kMaxLineBytes;
 
 bool fillAddress(const fs::path& path, sockaddr_un& addr) {
     std::string s = path.string();
@@ -260,16 +261,22 @@ void RemoteNotifications::serve(int listenFd, int wakeFd) {
     close(wakeFd);
 }
 
-void RemoteNotifications::received(const std::string& line) {
-    std::string text = line;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (text.find_first_not_of(" \t") == std::string::npos) return;
-    Payload payload = Payload::parse(text, nullptr, false);
+std::optional<RemoteNotifications::Payload> RemoteNotifications::payloadOfLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) return std::nullopt;
+    std::string why;
+    Payload payload = tarvel::parseJson<Payload>(line, &why);
     if (payload.is_discarded() || !payload.is_object()) {
-        tarvel::log::warning("Push: ignored a line that is not a JSON object");
-        return;
+        tarvel::log::warning("Push: ignored a line that is not a JSON object" + (why.empty() ? "" : " (" + why + ")"));
+        return std::nullopt;
     }
-    tarvel::RunLoop::main().post([this, payload] { deliver(payload); });
+    return payload;
+}
+
+void RemoteNotifications::received(const std::string& line) {
+    auto payload = payloadOfLine(line);
+    if (!payload) return;
+    tarvel::RunLoop::main().post([this, payload = std::move(*payload)] { deliver(payload); });
 }
 
 void RemoteNotifications::deliver(const Payload& payload) {
@@ -289,8 +296,10 @@ bool RemoteNotifications::sendPayload(const std::string& json, std::string* erro
         if (error) *error = why;
         return false;
     };
-    Payload payload = Payload::parse(json, nullptr, false);
-    if (payload.is_discarded() || !payload.is_object()) return fail("the payload is not a JSON object");
+    std::string why;
+    Payload payload = tarvel::parseJson<Payload>(json, &why);
+    if (payload.is_discarded() || !payload.is_object())
+        return fail("the payload is not a JSON object" + (why.empty() ? "" : " (" + why + ")"));
     fs::path path = socket.empty() ? shared().socketPath() : socket;
     sockaddr_un addr{};
     if (!fillAddress(path, addr)) return fail("the socket path is too long: " + path.string());

@@ -5,7 +5,9 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,12 @@ public:
 
     // Stops listening and forgets the callbacks (tests between cases).
     void reset();
+
+    // One line of the socket as a payload: a trailing CR is dropped, a blank line is nothing, and a line that is
+    // not a JSON object (or nests too deeply) is skipped with a log line. The socket thread reads every line so.
+    static std::optional<Payload> payloadOfLine(std::string_view line);
+    // The longest line the socket takes; a connection sending a longer one is dropped.
+    static constexpr size_t kMaxLineBytes = size_t{64} * 1024;
 
     ~RemoteNotifications();
 

@@ -8,6 +8,9 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarvel::log {
 
@@ -128,7 +131,13 @@ void setFile(const std::string& path) {
     s.file = nullptr;
     s.filePath = path;
     if (path.empty()) return;
-    s.file = std::fopen(path.c_str(), "a");
+    // The log holds what the client did and saw: its owner's to read only, also when an older build made it 0644.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        s.file = ::fdopen(fd, "a");
+        if (!s.file) ::close(fd);
+    }
     if (!s.file) {
         const std::string msg = timestamp() + " [error] cannot open the log file " + path + "\n";
         std::fwrite(msg.data(), 1, msg.size(), stderr);
@@ -258,8 +267,8 @@ std::string maskJson(std::string_view text, const std::vector<std::string>& name
 }
 
 std::string maskSecrets(std::string_view text) {
-    static const std::vector<std::string> names = {"session_key",  "password",      "userpass", "pwd",
-                                                   "access_token", "refresh_token", "openkey",  "token"};
+    static const std::vector<std::string> names = {"session_key",   "password", "userpass", "pwd", "access_token",
+                                                   "refresh_token", "openkey",  "token",    "deviceid"};
     // Most lines carry none of the names; skip the two passes for them.
     bool any = false;
     for (const auto& n : names)
@@ -269,6 +278,50 @@ std::string maskSecrets(std::string_view text) {
         }
     if (!any) return std::string(text);
     return maskJson(maskQuery(text, names), names);
+}
+
+namespace {
+
+bool localPartChar(unsigned char c) {
+    return std::isalnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-' || c >= 0x80;
+}
+
+bool domainChar(unsigned char c) {
+    return std::isalnum(c) || c == '.' || c == '-' || c >= 0x80;
+}
+
+// Every "local@domain.tld" in the text becomes the mask, wherever it stands (JSON, query or plain text).
+std::string maskEmailAddresses(std::string_view text) {
+    if (text.find('@') == std::string_view::npos) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t copied = 0;
+    for (size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+        size_t start = at;
+        while (start > copied && localPartChar(static_cast<unsigned char>(text[start - 1])))
+            --start;
+        size_t end = at + 1;
+        while (end < text.size() && domainChar(static_cast<unsigned char>(text[end])))
+            ++end;
+        while (end > at + 1 && (text[end - 1] == '.' || text[end - 1] == '-'))
+            --end; // a full stop after an address ends the sentence, not the domain
+        const std::string_view domain = text.substr(at + 1, end - at - 1);
+        const size_t dot = domain.find('.');
+        if (start == at || dot == std::string_view::npos || dot == 0 || dot + 1 >= domain.size()) continue;
+        out.append(text.substr(copied, start - copied));
+        out.append(kMask);
+        copied = end;
+        at = end - 1;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+} // namespace
+
+std::string maskPersonal(std::string_view text) {
+    static const std::vector<std::string> names = {"email", "message", "lastmessage"};
+    return maskEmailAddresses(maskJson(maskSecrets(text), names));
 }
 
 } // namespace tarvel::log

@@ -64,7 +64,10 @@ std::string maskQuery(std::string_view text, const std::vector<std::string>& nam
 // The value of each named key in a JSON text ("name": "value" or "name": 123) is replaced by the mask.
 std::string maskJson(std::string_view text, const std::vector<std::string>& names);
 // Both of the above for the secrets every line of the client must hide: session_key, password fields
-// (password, userpass, pwd), access_token, refresh_token, openkey, token.
+// (password, userpass, pwd), access_token, refresh_token, openkey, token, and the install id deviceid.
 std::string maskSecrets(std::string_view text);
+// A forum reply as the debug log may show it: the secrets, every e-mail address and the texts of messages
+// ("message", "lastmessage", "email" values) masked. Members' addresses and private messages never reach the log.
+std::string maskPersonal(std::string_view text);
 
 } // namespace tarvel::log

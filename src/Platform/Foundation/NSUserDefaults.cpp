@@ -1,12 +1,15 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Foundation/TextUtil.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -85,6 +88,22 @@ void NSUserDefaults::moveAside(const std::string& why) {
                          ", starting empty");
 }
 
+// Temporary copies a crashed write left beside the file. Only old ones go: a fresh one may be another process's
+// write in progress (a write takes milliseconds).
+static void removeStaleTemporaries(const fs::path& file) {
+    std::error_code ec;
+    const std::string prefix = file.filename().string() + ".tmp";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (fs::directory_iterator it(file.parent_path().empty() ? fs::path(".") : file.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != prefix && name.rfind(prefix + "-", 0) != 0) continue;
+        std::error_code timeError;
+        if (const auto when = fs::last_write_time(it->path(), timeError); !timeError && when < old)
+            fs::remove(it->path(), timeError);
+    }
+}
+
 void NSUserDefaults::load() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     values_ = Value::object();
@@ -92,6 +111,7 @@ void NSUserDefaults::load() {
     flushScheduled_ = false;
     flushTimer_.reset();
     std::error_code ec;
+    removeStaleTemporaries(path_);
     if (!fs::exists(path_, ec)) return;
     std::ifstream in(path_, std::ios::binary);
     if (!in) {
@@ -101,9 +121,10 @@ void NSUserDefaults::load() {
     std::stringstream buf;
     buf << in.rdbuf();
     in.close();
-    auto parsed = Value::parse(buf.str(), nullptr, false);
+    std::string error;
+    auto parsed = tarvel::parseJson<Value>(buf.str(), &error);
     if (parsed.is_discarded()) {
-        moveAside("is not JSON");
+        moveAside("is not JSON (" + error + ")");
         return;
     }
     if (!parsed.is_object()) {
@@ -114,17 +135,21 @@ void NSUserDefaults::load() {
 }
 
 bool NSUserDefaults::writeFile() {
-    const fs::path tmp = path_.string() + ".tmp";
+    // A name of this write's own beside the file (mode 0600): another process writing the same file (a tool
+    // sharing the folder) never truncates this one's half-written copy, and the rename swaps whole files only.
+    std::string pattern = path_.string() + ".tmp-XXXXXX";
     std::error_code ec;
     if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
     const std::string data = values_.dump(2) + "\n";
+    fs::path tmp;
     auto fail = [&](const std::string& what) {
         tarvel::log::error("cannot write the user defaults to " + path_.string() + ": " + what);
-        fs::remove(tmp, ec);
+        if (!tmp.empty()) fs::remove(tmp, ec);
         return false;
     };
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return fail(std::strerror(errno));
+    tmp = pattern;
     if (!writeAll(fd, data) || ::fsync(fd) != 0) {
         const std::string why = std::strerror(errno);
         ::close(fd);
@@ -238,6 +263,11 @@ std::optional<NSUserDefaults::Value> NSUserDefaults::dictionaryForKey(const std:
 void NSUserDefaults::setObject(const Value& value, const std::string& key) {
     if (value.is_null() || value.is_discarded()) {
         removeObjectForKey(key);
+        return;
+    }
+    // The file holds the value one level down; deeper than the reading limit, the whole file would not load again.
+    if (tarvel::jsonValueDepth(value, tarvel::kMaxJsonDepth - 1) > tarvel::kMaxJsonDepth - 1) {
+        tarvel::log::warning("user defaults: " + key + " is nested too deeply to be stored; the old value stays");
         return;
     }
     ensureLoaded();

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Settings.h"
 #include "BuildPaths.h"
 
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextUtil.h"
 
@@ -59,9 +60,10 @@ std::optional<nlohmann::ordered_json> readObject(const fs::path& file, std::stri
     }
     std::stringstream buf;
     buf << in.rdbuf();
-    auto parsed = nlohmann::ordered_json::parse(buf.str(), nullptr, false);
+    std::string error;
+    auto parsed = parseJson(buf.str(), &error);
     if (parsed.is_discarded()) {
-        why = "is not JSON";
+        why = "is not JSON (" + error + ")";
         return std::nullopt;
     }
     if (!parsed.is_object()) {
@@ -197,6 +199,16 @@ std::string Settings::forumRoot() const {
     std::string root = string("forumRoot");
     if (!text::endsWith(root, "/")) root += '/';
     return root;
+}
+
+size_t Settings::maxReplyBytes() const {
+    const auto it = values_.find("maxReplyBytes");
+    if (it == values_.end() || it->is_null()) return kDefaultMaxReplyBytes;
+    if (it->is_number_unsigned() && it->get<uint64_t>() > 0) return static_cast<size_t>(it->get<uint64_t>());
+    if (it->is_number_integer() && it->get<int64_t>() > 0) return static_cast<size_t>(it->get<int64_t>());
+    log::warning("settings: maxReplyBytes must be a positive whole number of bytes; using " +
+                 std::to_string(kDefaultMaxReplyBytes));
+    return kDefaultMaxReplyBytes;
 }
 
 } // namespace tarvel

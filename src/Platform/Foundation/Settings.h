@@ -37,6 +37,10 @@ class Settings {
 
     // The forum's root address, always ending in "/".
     std::string forumRoot() const;
+    // The largest forum or statistics reply held in memory ("maxReplyBytes", bytes after inflating): 8 MiB when
+    // the setting is absent or not a positive whole number.
+    size_t maxReplyBytes() const;
+    static constexpr size_t kDefaultMaxReplyBytes = 8 * 1024 * 1024;
 
   private:
     nlohmann::ordered_json values_ = nlohmann::ordered_json::object();

@@ -194,6 +194,24 @@ std::string charsetOf(std::string_view contentType) {
     return {};
 }
 
+namespace {
+
+// The iconv name a reply's charset is read with; "" when it reads as UTF-8.
+std::string iconvNameFor(std::string_view contentType) {
+    const std::string charset = lowered(charsetOf(contentType));
+    if (charset == "x-gbk") return "GB18030";
+    if (auto known = text::encodingFromName(charset))
+        return *known == text::Encoding::GB18030 ? "GB18030" : ""; // a superset of GBK and GB 2312
+    return charset;
+}
+
+} // namespace
+
+std::string decodeBody(std::string&& bytes, std::string_view contentType) {
+    if (iconvNameFor(contentType).empty() && text::isValidUtf8(bytes)) return std::move(bytes);
+    return decodeBody(std::string_view(bytes), contentType);
+}
+
 std::string decodeBody(std::string_view bytes, std::string_view contentType) {
     const std::string charset = lowered(charsetOf(contentType));
     std::string iconvName;

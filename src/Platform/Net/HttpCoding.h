@@ -29,5 +29,7 @@ std::string charsetOf(std::string_view contentType);
 // A reply body as UTF-8 text, decoded by the charset its content type names (UTF-8 when it names none or one
 // that is not known). Bytes that do not decode become U+FFFD, so a mostly readable body stays readable.
 std::string decodeBody(std::string_view bytes, std::string_view contentType);
+// The same, taking the bytes: valid UTF-8 is moved through, not copied.
+std::string decodeBody(std::string&& bytes, std::string_view contentType);
 
 } // namespace tarvel::net

@@ -5,8 +5,11 @@
 #include "Platform/Net/HttpCoding.h"
 #include "Platform/Net/HttpQueue.h"
 #include "Platform/Net/HttpRequest.h"
+#include "Platform/Net/ProgressWatch.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// The worker's clock for "no progress", in seconds.
+double monotonicNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // What the worker learnt about one transfer, handed to the main thread.
 struct Outcome {
@@ -55,12 +63,16 @@ struct Transfer {
     FILE* file = nullptr; // a download, written under tempPath
     fs::path tempPath;
     size_t maxDownload = 0;
+    size_t maxResponse = 0; // in-memory bodies, counted after inflating
 
     CURL* easy = nullptr;
     curl_slist* slist = nullptr;
     char errbuf[CURL_ERROR_SIZE] = {};
     size_t written = 0;
     bool tooLarge = false;
+    bool stalled = false;
+    ProgressWatch watch;
+    uint64_t headerBytes = 0;
     int writeErrno = 0;
     long status = 0;
     std::string received;
@@ -84,6 +96,10 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
     if (!t->file) {
+        if (t->maxResponse > 0 && t->received.size() + n > t->maxResponse) {
+            t->tooLarge = true;
+            return 0; // aborts the transfer before the body grows past the cap
+        }
         t->received.append(data, n);
         return n;
     }
@@ -99,9 +115,18 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// Called while the transfer runs, and about once a second while it waits: every byte moved either way restarts
+// its "no progress" wait. The worker loop fails a transfer whose wait ran out.
+int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+    auto* t = static_cast<Transfer*>(user);
+    t->watch.note(static_cast<uint64_t>(dlnow) + static_cast<uint64_t>(ulnow) + t->headerBytes, monotonicNow());
+    return 0;
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    t->headerBytes += n;
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
@@ -148,6 +173,7 @@ std::string prepare(const HttpRequest& request, Transfer& t) {
     if (std::string error = checkUrl(request.url()); !error.empty()) return error;
     t.url = request.url();
     t.timeout = request.timeout();
+    t.maxResponse = request.maxResponseSize();
     t.followRedirects = request.followsRedirects();
     for (const auto& [name, value] : request.requestHeaders()) {
         std::string line = name;
@@ -183,8 +209,15 @@ std::string prepare(const HttpRequest& request, Transfer& t) {
 }
 
 std::string describeFailure(const Transfer& t, CURLcode code) {
-    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    if (t.stalled) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", t.timeout);
+        return std::string("The request timed out (no data moved for ") + seconds + " s)";
+    }
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        if (!t.file) return "The reply is larger than the limit of " + std::to_string(t.maxResponse) + " bytes";
         return "The download is larger than the limit of " + std::to_string(t.maxDownload) + " bytes";
+    }
     if (t.writeErrno) return std::string("Cannot write the download file: ") + std::strerror(t.writeErrno);
     std::string detail = t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
     if (code == CURLE_OPERATION_TIMEDOUT) return "The request timed out (" + detail + ")";
@@ -250,12 +283,35 @@ struct HttpEngine::Impl {
             int left = 0;
             while (CURLMsg* m = curl_multi_info_read(multi, &left))
                 if (m->msg == CURLMSG_DONE) finish(m->easy_handle, m->data.result);
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi, nullptr, 0, failStalled(), nullptr);
         }
         while (!running.empty())
             end(running.begin()->first);
         std::lock_guard lock(mutex);
         toAdd.clear(); // their temporary files go with them
+    }
+
+    // Fails every transfer whose "no progress" wait ran out; answers how long the worker may sleep (ms) before
+    // the next one can run out.
+    int failStalled() {
+        const double now = monotonicNow();
+        double wait = 1.0;
+        std::vector<CURL*> stalled;
+        for (auto& [id, t] : running) {
+            if (t->watch.timeout() <= 0) continue;
+            if (t->watch.stalled(now))
+                stalled.push_back(t->easy);
+            else
+                wait = std::min(wait, t->watch.deadline() - now);
+        }
+        for (CURL* e : stalled) {
+            char* priv = nullptr;
+            curl_easy_getinfo(e, CURLINFO_PRIVATE, &priv);
+            reinterpret_cast<Transfer*>(priv)->stalled = true;
+            finish(e, CURLE_OPERATION_TIMEDOUT);
+        }
+        if (!stalled.empty()) return 0;
+        return std::clamp(static_cast<int>(std::ceil(wait * 1000)), 1, 1000);
     }
 
     void begin(std::unique_ptr<Transfer> t) {
@@ -276,18 +332,20 @@ struct HttpEngine::Impl {
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""); // every coding libcurl can inflate, gzip among them
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
-        if (t->timeout > 0) {
-            // No progress for that long fails the transfer; a slow but moving one may take as long as it needs.
-            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(t->timeout * 1000)));
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(t->timeout))));
-        }
+        // No progress for the time-out fails the transfer (timed here, from the last byte moved either way); a
+        // slow but moving one may take as long as it needs.
+        t->watch = ProgressWatch(t->timeout, monotonicNow());
+        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        if (t->file && t->maxDownload > 0)
-            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxDownload));
+        // A length announced beyond the cap fails before the body comes (a compressed body's announced length is
+        // its wire size; the write callback counts the inflated bytes).
+        if (const size_t cap = t->file ? t->maxDownload : t->maxResponse; cap > 0)
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap));
         if (t->post) {
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
@@ -329,7 +387,7 @@ struct HttpEngine::Impl {
             if (!closed && !t->writeErrno) t->writeErrno = errno ? errno : EIO;
             t->file = nullptr;
         }
-        outcome->ok = code == CURLE_OK && !t->writeErrno && !t->tooLarge;
+        outcome->ok = code == CURLE_OK && !t->writeErrno && !t->tooLarge && !t->stalled;
         if (!outcome->ok) outcome->error = describeFailure(*t, code);
         if (outcome->ok && !t->tempPath.empty()) outcome->tempFile = std::exchange(t->tempPath, {});
         outcome->body = std::move(t->received);

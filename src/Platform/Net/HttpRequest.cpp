@@ -76,6 +76,10 @@ std::string HttpRequest::responseString() const {
     return decodeBody(body_, responseHeader("Content-Type"));
 }
 
+std::string HttpRequest::takeResponseString() {
+    return decodeBody(std::exchange(body_, {}), responseHeader("Content-Type"));
+}
+
 std::string HttpRequest::responseHeader(const std::string& name) const {
     // Repeated headers read as one, joined as HTTP allows.
     std::string value;

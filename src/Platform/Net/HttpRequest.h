@@ -52,6 +52,11 @@ public:
     // Downloads larger than this fail (bytes; 0 = no cap). The default keeps a rogue server from filling the disk.
     void setMaxDownloadSize(size_t bytes) { maxDownload_ = bytes; }
     size_t maxDownloadSize() const { return maxDownload_; }
+    // A reply held in memory larger than this (bytes after inflating a compressed body; 0 = no cap) fails the
+    // transfer the moment it passes: a small gzip reply must not inflate into gigabytes of memory.
+    void setMaxResponseSize(size_t bytes) { maxResponse_ = bytes; }
+    size_t maxResponseSize() const { return maxResponse_; }
+    static constexpr size_t kDefaultMaxResponseSize = 8 * 1024 * 1024;
 
     // A form POST: any part makes this a POST. Without a file part the body is url-encoded, with one it is
     // multipart; the charset of the encoding is named in the content type. Field names may repeat.
@@ -77,6 +82,8 @@ public:
     // The body decoded by the charset the reply names (UTF-8 when none; GB 18030 and GBK understood); a body
     // that cannot be decoded gives its valid UTF-8 reading with bad bytes replaced, never nothing.
     std::string responseString() const;
+    // The same text, made from the body without copying it when it is UTF-8 already; the body is empty after.
+    std::string takeResponseString();
     std::string responseHeader(const std::string& name) const; // case-blind; "" when absent
     const std::vector<std::pair<std::string, std::string>>& responseHeaders() const { return responseHeaders_; }
     const std::string& errorDescription() const { return error_; }
@@ -98,6 +105,7 @@ private:
     std::vector<std::pair<std::string, std::string>> headers_;
     std::filesystem::path downloadPath_;
     size_t maxDownload_ = 32 * 1024 * 1024;
+    size_t maxResponse_ = kDefaultMaxResponseSize;
     std::vector<FormPart> parts_;
     bool post_ = false;
     text::Encoding encoding_ = text::Encoding::UTF8;

@@ -1,5 +1,6 @@
 #include "Platform/UI/NibLoader.h"
 
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Graphics/UIImage.h"
@@ -300,12 +301,9 @@ public:
     NibLoadResult run(const std::string& textIn) {
         NibLoadResult result;
         try {
-            json doc;
-            try {
-                doc = json::parse(textIn);
-            } catch (const json::parse_error& e) {
-                fail(std::string("not valid JSON: ") + e.what());
-            }
+            std::string why;
+            json doc = tarvel::parseJson<json>(textIn, &why);
+            if (doc.is_discarded()) fail("not valid JSON: " + why);
             if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
                 fail("the file must be an object with an \"objects\" list");
             for (size_t i = 0; i < doc["objects"].size(); ++i)

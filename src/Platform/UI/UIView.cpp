@@ -476,8 +476,19 @@ void UIView::redisplay(CGContext& ctx, const CGRect& bounds, CGFloat scale) {
         backing_ = nullptr;
     }
     const double pw = std::ceil(bounds.size.width * scale), ph = std::ceil(bounds.size.height * scale);
-    // Kept content has to fit in memory; beyond that (or with no size) the view draws straight into the frame.
-    if (pw < 1 || ph < 1 || pw * ph > 4096.0 * 4096.0) {
+    // Kept content has to fit in memory and in a picture (32767 pixels a side at most); beyond that (or with no
+    // size) the view draws straight into the frame. A picture that cannot be made must never be painted: it would
+    // put the frame's context in an error state and blank everything drawn after it.
+    constexpr double kMaxSide = 32767;
+    cairo_surface_t* surface = nullptr;
+    if (pw >= 1 && ph >= 1 && pw * ph <= 4096.0 * 4096.0 && pw <= kMaxSide && ph <= kMaxSide) {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pw), int(ph));
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) { // out of memory: drawn live instead
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+        }
+    }
+    if (!surface) {
         ctx.saveGState();
         ctx.clipToRect(bounds);
         UIGraphicsPushContext(&ctx);
@@ -487,7 +498,6 @@ void UIView::redisplay(CGContext& ctx, const CGRect& bounds, CGFloat scale) {
         needsDisplay_ = pw >= 1 && ph >= 1; // drawn live: draw again next frame
         return;
     }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pw), int(ph));
     cairo_t* bcr = cairo_create(surface);
     // The same points-to-pixels transform as the frame's, so text lands on the same pixels either way.
     cairo_scale(bcr, scale, scale);

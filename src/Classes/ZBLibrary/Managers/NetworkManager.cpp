@@ -2,6 +2,7 @@
 
 #include "Classes/ZBLibrary/Managers/NetworkProtocol.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Net/HttpQueue.h"
@@ -82,6 +83,7 @@ std::shared_ptr<NetworkHeader> NetworkManager::addGetOperation(const std::string
     tarvel::log::info("murl:{" + tarvel::log::maskSecrets(url) + "}");
     auto request = HttpRequest::create(url);
     request->setTimeout(kGetTimeout);
+    request->setMaxResponseSize(tarvel::Settings::shared().maxReplyBytes());
     auto header = headerFor(request, reqType, delegate);
     enqueue(request, header);
     return header;
@@ -93,6 +95,7 @@ std::shared_ptr<NetworkHeader> NetworkManager::addPostOperation(const std::strin
     if (!registNetwork(delegate)) return nullptr;
     auto request = HttpRequest::create(url);
     request->setTimeout(kPostTimeout);
+    request->setMaxResponseSize(tarvel::Settings::shared().maxReplyBytes());
     addPostParts(*request, postDatas);
     request->setPostEncoding(tarvel::text::Encoding::UTF8);
     auto header = headerFor(request, reqType, delegate);
@@ -174,7 +177,7 @@ void NetworkManager::requestFinished(HttpRequest& request) {
 
     const bool isDownload = header->reqType() == 0 || header->reqType() == 1;
     if (!isDownload) {
-        header->setData(request.responseString());
+        header->setData(request.takeResponseString()); // the body's one copy moves on into the header
     } else {
         const long status = request.responseStatusCode();
         if ((status < 200 || status >= 300) && !request.downloadDestinationPath().empty()) {
@@ -211,6 +214,15 @@ void NetworkManager::requestFailed(HttpRequest& request) {
         if (again != queueMapping_.end() && again->second == header) queueMapping_.erase(again);
     }
     tarvel::log::warning(tarvel::log::maskSecrets(request.errorDescription()));
+}
+
+void NetworkManager::failSoon(const std::shared_ptr<NetworkHeader>& header) {
+    std::weak_ptr<int> alive = alive_;
+    tarvel::RunLoop::main().post([this, alive, header] {
+        if (alive.expired()) return;
+        if (auto delegate = header->netDelegate(); delegate && checkRegist(delegate.get()))
+            delegate->networkFailed(header);
+    });
 }
 
 bool NetworkManager::filter(NetworkHeader& /*header*/) {

@@ -82,6 +82,9 @@ protected:
                                                     uint32_t reqType, const std::shared_ptr<NetworkProtocol>& delegate);
     // Adds the fields as the form's parts, in order.
     static void addPostParts(tarvel::net::HttpRequest& request, const PostDatas& postDatas);
+    // Answers a call refused before sending: the header (carrying the message to show) reaches its delegate's
+    // networkFailed on the main loop, like any answer, unless the delegate unregistered or the manager is gone.
+    void failSoon(const std::shared_ptr<NetworkHeader>& header);
 
     std::shared_ptr<tarvel::net::HttpQueue> networkQueue_;
     std::map<std::string, std::shared_ptr<NetworkHeader>> queueMapping_;
@@ -89,6 +92,7 @@ protected:
     std::map<std::string, std::string> registedInstances_;
     std::mutex registedLock_;
     std::string downloadImageFolder_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // watched by answers posted to the main loop
 
 private:
     std::shared_ptr<NetworkHeader> download(const std::string& url, const std::string& localeFile,

@@ -159,7 +159,7 @@ std::string formEncode(const std::vector<std::pair<std::string, std::string>>& f
 
 // What litehtml asks of the platform: fonts and text through the client's one font family (pango), boxes,
 // borders and pictures through cairo, the viewport, and the page's pictures from the owner.
-class PageContainer : public litehtml::document_container {
+class PageContainer final : public litehtml::document_container {
 public:
     explicit PageContainer(WebPage& page) : page_(page) {}
     ~PageContainer() = default;
