@@ -185,6 +185,10 @@ std::vector<Picture> build() {
     add("bg_vote_panel", 280, 360, Kind::Panel, kWhite, rgb(244, 244, 246), rgb(200, 200, 205));
     add("btn_vote_submit", 110, 36, Kind::Button, rgb(235, 95, 85), kRedDark);
     add("btn_vote_close", 110, 36, Kind::Button, rgb(170, 170, 175), kGreyDark);
+
+    // The thread picture browser: its retry button and the box of its loading mask.
+    add("btn_image_retry", 100, 36, Kind::Button, rgb(100, 190, 220), kBlueDark);
+    add("bg_image_loading", 100, 100, Kind::Panel, kHud, kHud, rgb(255, 255, 255, 0.3));
     return p;
 }
 
