@@ -99,6 +99,7 @@ protected:
 
     // A window showing a navigation controller with `root` at its bottom.
     void show(const std::shared_ptr<UIViewController>& root) {
+        if (window) window->setHidden(true);
         nav = UINavigationController::initWithRootViewController(root);
         window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
         window->setRootViewController(nav);
