@@ -85,8 +85,8 @@ protected:
         for (int i = 0; i < n; ++i) {
             const std::string url = attachment("window/p" + std::to_string(i) + ".jpg");
             list.push_back({{"aid", std::to_string(9000 + i)}, {"attachment", url}});
-            ZBImageManager::sharedInstance()->cacheManager().addObject(
-                UIImage::transparentImageOfSize(CGSize{40, 30}), ZBUtil::hashString(url), 0, false);
+            ZBImageManager::sharedInstance()->cacheManager().addObject(UIImage::transparentImageOfSize(CGSize{40, 30}),
+                                                                       ZBUtil::hashString(url), 0, false);
         }
         return list.dump();
     }
@@ -317,7 +317,8 @@ TEST_F(BrowserTest, APictureThatCannotBeFetchedLeavesItsPageEmpty) {
     EXPECT_FALSE(missing->loadFinished());
     const std::string url = browser->imageDatas()[1]->url();
     EXPECT_NE(url.find("/data/removed/"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(tarvel::AppPaths::dataFolder() / "Documents" / "cimages" / ZBUtil::hashString(url)));
+    EXPECT_FALSE(
+        std::filesystem::exists(tarvel::AppPaths::dataFolder() / "Documents" / "cimages" / ZBUtil::hashString(url)));
 
     restOn(1);
     ui.idle();

@@ -223,7 +223,8 @@ TEST_F(SearchTest, AChineseKeywordTravelsAsTypedAndAtMostTenRowsShow) {
     ASSERT_FALSE(list()->tableDatas().empty());
     EXPECT_EQ(results()->separatorStyle(), UITableViewCellSeparatorStyleSingleLine);
     EXPECT_TRUE(screen->tips()->isHidden());
-    auto row = std::dynamic_pointer_cast<FocusCell>(results()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    auto row =
+        std::dynamic_pointer_cast<FocusCell>(results()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->subjectLb()->text(), subjects()[0]);
 

@@ -128,8 +128,8 @@ void PostImageController::loadImages(UIControl*) {
     showMask(true);
     std::shared_ptr<NetworkHeader> sent;
     if (gNetworkManager)
-        sent = gNetworkManager->getPostImgList(
-            tid_, false, std::dynamic_pointer_cast<NetworkProtocol>(weak_from_this().lock()));
+        sent = gNetworkManager->getPostImgList(tid_, false,
+                                               std::dynamic_pointer_cast<NetworkProtocol>(weak_from_this().lock()));
     // Nothing went out (no thread): no answer will come, so this is the failure at once.
     if (!sent) showLoadFailure();
 }
@@ -181,8 +181,8 @@ void PostImageController::networkFinished(const std::shared_ptr<NetworkHeader>& 
     const int start = startIndexOf(imageDatas_, startPicAddress_);
     const CGSize size = container_ ? container_->bounds().size : CGSize{320, 367};
     for (size_t i = 0; i < imageDatas_.size(); ++i) {
-        auto page = ZBZoomScrollView::create(CGRectMake(size.width * static_cast<CGFloat>(i), 0, size.width,
-                                                        size.height));
+        auto page =
+            ZBZoomScrollView::create(CGRectMake(size.width * static_cast<CGFloat>(i), 0, size.width, size.height));
         page->setBackgroundColor(UIColor::clearColor());
         imageViews_.push_back(page);
         if (container_) container_->addSubview(page);
@@ -205,8 +205,7 @@ void PostImageController::networkFailed(const std::shared_ptr<NetworkHeader>& he
 }
 
 void PostImageController::showTitleForPage(int index) {
-    setTitle(std::string(kTitle) + "（" + std::to_string(index + 1) + "/" + std::to_string(imageDatas_.size()) +
-             "）");
+    setTitle(std::string(kTitle) + "（" + std::to_string(index + 1) + "/" + std::to_string(imageDatas_.size()) + "）");
 }
 
 void PostImageController::scrollViewDidEndDecelerating(UIScrollView* scrollView) {
