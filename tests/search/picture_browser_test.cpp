@@ -331,7 +331,8 @@ TEST_F(BrowserTest, APictureThatCannotBeFetchedLeavesItsPageEmpty) {
 
 TEST_F(BrowserTest, SavingThePictureShown) {
     const std::string first = "/data/attachment/forum/201212/21/tarvel100101_800x600.jpg";
-    forum->setFault({{"method", first}, {"delay", 0.5}, {"times", 1}});
+    // Held back until the faults are cleared.
+    forum->setFault({{"method", first}, {"delay", 60}, {"times", 1}});
     open("1001", forum->root() + first.substr(1));
     waitFor([&] { return !browser->isLoading(); });
     ui.step(0.1);
@@ -348,6 +349,8 @@ TEST_F(BrowserTest, SavingThePictureShown) {
     ui.step(1);
 
     // After it came: into the album.
+    forum->clearFaults();
+    ASSERT_TRUE(waitFor([&] { return browser->imageViews()[0]->imgview()->loadFinished(); }));
     ASSERT_TRUE(settle());
     ASSERT_TRUE(browser->imageViews()[0]->imgview()->loadFinished());
     ASSERT_TRUE(ui.tap("保存"));
