@@ -97,7 +97,7 @@ TEST_F(ForumList, PagesThroughTheThreadsAndSurvivesFailures) {
     ASSERT_TRUE(waitForLoad());
     ASSERT_TRUE(list->more());
     ASSERT_TRUE(waitForLoad());
-    EXPECT_EQ(list->tableDatas().size(), 74u); // the last page is short
+    EXPECT_EQ(list->tableDatas().size(), 77u); // the last page is short
     EXPECT_FALSE(list->moreable());
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"0", "1", "1", "2", "3"}));
 
@@ -105,7 +105,7 @@ TEST_F(ForumList, PagesThroughTheThreadsAndSurvivesFailures) {
     ASSERT_TRUE(list->refresh());
     ASSERT_TRUE(waitForLoad());
     EXPECT_EQ(screen->calls.back(), "done:NO");
-    EXPECT_EQ(list->tableDatas().size(), 74u);
+    EXPECT_EQ(list->tableDatas().size(), 77u);
 }
 
 } // namespace

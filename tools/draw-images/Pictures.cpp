@@ -201,6 +201,10 @@ std::vector<Picture> build() {
     // The board lists: the group header's strip and the star of a row while nobody is logged in.
     add("bg_board_group", 320, 36, Kind::Gradient, rgb(120, 196, 222), rgb(64, 150, 190));
     add("icon_fav_disabled", 20, 20, Kind::Glyph, rgb(205, 205, 210), kNone, kNone, "star-outline");
+
+    // The thread picture browser: its retry button and the box of its loading mask.
+    add("btn_image_retry", 100, 36, Kind::Button, rgb(100, 190, 220), kBlueDark);
+    add("bg_image_loading", 100, 100, Kind::Panel, kHud, kHud, rgb(255, 255, 255, 0.3));
     return p;
 }
 
