@@ -324,7 +324,8 @@ void AppDelegate::didReceiveRemoteNotification(UIApplication& application, const
     if (alert == kNewMessageAlert) {
         AudioServicesPlaySystemSound(kMessageSound);
         const int selected = tabBarController_ ? tabBarController_->selectedIndex() : 0;
-        NSNotification note{kBadgeHasChanged};
+        NSNotification note;
+        note.name = kBadgeHasChanged;
         note.objectValue = {{"SelectedVC", std::to_string(selected)}, {"NotificateType", "Message"}};
         NSNotificationCenter::defaultCenter().postNotification(note);
     } else {

@@ -179,6 +179,8 @@ TEST_F(Conversation, ASendTheServiceWillNotMakeDropsTheHudAtOnce) {
     ASSERT_TRUE(typeIntoBar(d, "你好"));
     ASSERT_TRUE(driver->tap(d->sendBtn()));
     EXPECT_FALSE(d->isSending());
+    // The HUD's waiting task ends on its own thread; once it has, the hide's fade runs on the clock.
+    driver->idle();
     driver->step(1);
     driver->idle();
     EXPECT_FALSE(d->HUD());

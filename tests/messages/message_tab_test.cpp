@@ -24,7 +24,8 @@ protected:
         return out;
     }
     void postBadge(const nlohmann::ordered_json& info) {
-        NSNotification note{"BadgeHasChanged"};
+        NSNotification note;
+        note.name = "BadgeHasChanged";
         note.objectValue = info;
         NSNotificationCenter::defaultCenter().postNotification(note);
     }

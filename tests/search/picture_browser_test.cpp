@@ -239,7 +239,9 @@ TEST_F(BrowserTest, OnlyThePageShownAndItsNeighboursHoldPictures) {
             for (int i = 0; i < 8; ++i) {
                 auto& page = browser->imageViews()[static_cast<size_t>(i)];
                 const bool cleared = c.cleared.count(i) > 0;
-                if (cleared) EXPECT_FALSE(page->imgview()->loadFinished()) << i;
+                if (cleared) {
+                    EXPECT_FALSE(page->imgview()->loadFinished()) << i;
+                }
                 const bool neighbour = c.from != c.to && (i == c.to - 1 || i == c.to + 1);
                 // Cleared and neighbouring pages come back unzoomed; the page shown and the rest keep theirs.
                 EXPECT_EQ(page->zoomScale(), cleared || neighbour ? 1.0 : 2.0) << i;

@@ -48,7 +48,9 @@ protected:
     std::shared_ptr<UITableView> results() const { return list()->tableView(); }
 
     void beginEditing() {
-        if (!bar()->isEditing()) ASSERT_TRUE(ui.tap(std::static_pointer_cast<UIView>(bar()->searchField())));
+        if (!bar()->isEditing()) {
+            ASSERT_TRUE(ui.tap(std::static_pointer_cast<UIView>(bar()->searchField())));
+        }
         ui.step(0.5); // the bars' animations
     }
 
@@ -56,7 +58,9 @@ protected:
     void search(const std::string& text) {
         beginEditing();
         bar()->setText("");
-        if (!text.empty()) ASSERT_TRUE(ui.type(text));
+        if (!text.empty()) {
+            ASSERT_TRUE(ui.type(text));
+        }
         ASSERT_TRUE(ui.key(tarvel::host::Key::Return));
         ASSERT_TRUE(settle());
     }

@@ -33,7 +33,7 @@ Json parseJson(std::string_view text, std::string* error = nullptr, size_t maxDe
         // Parsed a second time only to say why: a bad file or reply is rare, and the reason helps whoever reads
         // the log.
         try {
-            (void)Json::parse(text);
+            [[maybe_unused]] const Json again = Json::parse(text);
         } catch (const typename Json::exception& e) {
             *error = e.what();
         }
