@@ -90,13 +90,19 @@ protected:
         ASSERT_TRUE(driver->idle());
     }
 
+    // Through the guide's five pages and on past the last one, as a member leaves it.
+    void swipeThroughGuide() {
+        for (int i = 0; i < 5; ++i) {
+            driver->drag({300, 240}, {20, 240});
+            driver->idle();
+        }
+    }
+
     // Launch, the start-up view's wait, and past the guide when one shows: the tab bar is up.
     void launchToTabs() {
         launch();
         driver->step(3);
-        if (delegate->guide()) {
-            ASSERT_TRUE(driver->tap("进入"));
-        }
+        if (delegate->guide()) swipeThroughGuide();
         ASSERT_TRUE(delegate->tabBarController());
         driver->idle();
     }
@@ -134,7 +140,7 @@ TEST_F(AppTest, FirstStartWritesSettingsAndShowsGuideLaterStartsGoToTheTabs) {
     EXPECT_EQ(stored("isFirst"), "YES");
     EXPECT_FALSE(delegate->tabBarController());
 
-    ASSERT_TRUE(driver->tap("进入"));
+    swipeThroughGuide();
     ASSERT_TRUE(delegate->tabBarController());
     EXPECT_FALSE(delegate->guide());
     EXPECT_FALSE(UIApplication::sharedApplication().isStatusBarHidden());
@@ -326,7 +332,7 @@ TEST_F(AppTest, ActivityAlertTenSecondsAfterTheReplyAndOkOpensTheThread) {
     ASSERT_TRUE(driver->tap("确定"));
     EXPECT_FALSE(stored("tid"));
     ASSERT_TRUE(delegate->guide());
-    ASSERT_TRUE(driver->tap("进入"));
+    swipeThroughGuide();
     driver->step(1);
     auto home = std::dynamic_pointer_cast<UINavigationController>(delegate->viewControllers()[0]);
     auto detail = std::dynamic_pointer_cast<ThreadDetailContoller>(home->topViewController());

@@ -174,6 +174,10 @@ std::vector<Picture> build() {
     }
     for (int i = 1; i <= 34; ++i)
         add(std::to_string(i), 24, 24, Kind::Smiley, faceColour(100 + i), kNone, kNone, mouths[(i + 3) % 6]);
+
+    // The More tab's pages: the About page's sign and the upload-quality tick.
+    add("about_logo", 72, 72, Kind::Button, rgb(100, 190, 220), kBlueDark, kNone, "bubble");
+    add("icon_upload_tick", 20, 20, Kind::Glyph, kBlue, kNone, kNone, "tick");
     return p;
 }
 

@@ -872,12 +872,19 @@ void UITableView::indexTouched(int entry) {
     if (entry < 0 || entry >= int(indexTitles_.size())) return;
     auto ds = dataSource();
     const std::string title = indexTitles_[entry];
-    if (title == UITableViewIndexSearch) {
+    // The search symbol is the data source's to answer too (it may scroll to its search bar itself and
+    // answer no section); without a data source it means the very top.
+    if (title == UITableViewIndexSearch && !ds) {
         setContentOffset({contentOffset().x, -contentInset().top});
         return;
     }
     const int section = ds ? ds->sectionForSectionIndexTitle(this, title, entry) : entry;
     if (section < 0 || sections_.empty()) return;
+    if (title == UITableViewIndexSearch && section == entry) {
+        // The default answer for the symbol: the top, table header included.
+        setContentOffset({contentOffset().x, -contentInset().top});
+        return;
+    }
     const int s = std::min(section, int(sections_.size()) - 1);
     CGPoint o{contentOffset().x, sections_[s].top - contentInset().top};
     setContentOffset(clampedOffset(o));

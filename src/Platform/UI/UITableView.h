@@ -32,7 +32,7 @@ enum UITableViewScrollPosition {
     UITableViewScrollPositionBottom,
 };
 
-// The index entry that shows a magnifier and scrolls to the very top.
+// The index entry that shows a magnifier; the data source says where it goes (by default the very top).
 inline const std::string UITableViewIndexSearch = "{search}";
 // A header or footer height the table works out itself (its section height when there is a title or view).
 inline constexpr CGFloat UITableViewAutomaticDimension = -1;
@@ -63,7 +63,8 @@ public:
         (void)tableView;
         return {};
     }
-    // The section an index entry goes to; negative: do not scroll.
+    // The section an index entry goes to; negative: do not scroll. Asked for the search symbol too, where
+    // the default answer (its own position) scrolls to the very top.
     virtual int sectionForSectionIndexTitle(UITableView* tableView, const std::string& title, int index) {
         (void)tableView;
         (void)title;
