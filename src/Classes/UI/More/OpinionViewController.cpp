@@ -77,7 +77,16 @@ void OpinionViewController::viewDidLoad() {
 void OpinionViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     more_pages::pageStart(kPageName);
-    // Pushed, the view came into the window only now: the text takes the keyboard at once.
+    focusText();
+}
+
+void OpinionViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    focusText();
+}
+
+void OpinionViewController::focusText() {
+    // A pushed screen's view comes into the window only as it slides in: the text takes the keyboard then.
     if (opinionText_ && !opinionText_->isFirstResponder()) opinionText_->becomeFirstResponder();
 }
 

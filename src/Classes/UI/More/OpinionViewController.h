@@ -35,6 +35,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidUnload() override;
 
@@ -62,6 +63,7 @@ public:
 
 private:
     std::shared_ptr<OpinionViewController> self();
+    void focusText();
     std::shared_ptr<UILabel> hiddenLb_;
     std::shared_ptr<UITextView> opinionText_;
     std::shared_ptr<UIProgressHUD> HUD_;

@@ -204,7 +204,8 @@ std::shared_ptr<UITableViewCell> SetViewController::cellForRowAtIndexPath(UITabl
     title->setFont(UIFont::boldSystemFontOfSize(16));
 
     auto valueLabel = [&cell](const std::string& text) {
-        auto label = std::make_shared<UILabel>(CGRectMake(180, 0, 100, 45));
+        // Right-aligned, ending before the disclosure sign of a grouped row.
+        auto label = std::make_shared<UILabel>(CGRectMake(kValueLabelX, 0, 100, 45));
         label->setBackgroundColor(UIColor::clearColor());
         label->setFont(UIFont::boldSystemFontOfSize(16));
         label->setTextColor(UIColor::lightGrayColor());

@@ -40,6 +40,7 @@ public:
     static constexpr CGFloat kUpLine = 210;
     // A worker's pause before and after its file work, so the row's "measuring" text is seen.
     static constexpr double kWorkerPause = 0.1;
+    static constexpr CGFloat kValueLabelX = 168;
 
     SetViewController();
     ~SetViewController() override;

@@ -85,6 +85,11 @@ void GuideViewController::viewWillAppear(bool animated) {
     layoutPages();
 }
 
+void GuideViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    layoutPages();
+}
+
 void GuideViewController::viewWillDisappear(bool animated) {
     UIViewController::viewWillDisappear(animated);
     // The screens below were laid out for the bar as it was.
