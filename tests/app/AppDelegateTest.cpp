@@ -94,7 +94,7 @@ protected:
     void swipeThroughGuide() {
         for (int i = 0; i < 5; ++i) {
             driver->drag({300, 240}, {20, 240});
-            driver->step(1);
+            driver->idle();
         }
     }
 
