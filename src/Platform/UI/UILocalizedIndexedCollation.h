@@ -9,8 +9,8 @@
 // The index of a contacts-like list for the Chinese locale: the sections "A" to "Z" and "#". Latin names go
 // under their first letter (accents ignored: "Émile" under E), Chinese names under the pinyin initial of their
 // first character (张 under Z), everything else (digits, signs, empty names) under "#". Within a section names
-// sort as the Chinese locale sorts them: pinyin order for Chinese, Latin letters blind to case and accents
-// first, then the rest.
+// sort as the Chinese locale sorts them: Chinese names by pinyin first, then Latin ones (case, then accents,
+// counting only where the letters agree).
 //
 // Backed by ICU; one collation is built for the process and used from the main thread only.
 class UILocalizedIndexedCollation {

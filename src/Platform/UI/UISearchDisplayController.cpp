@@ -4,9 +4,8 @@
 #include "Platform/UI/UIView.h"
 #include "Platform/UI/UIViewController.h"
 
-UISearchDisplayController::~UISearchDisplayController() {
-    if (resultsTable_) resultsTable_->removeFromSuperview();
-}
+// The results table stays with the view it lies on (which may be going too); it asks nobody once its owner went.
+UISearchDisplayController::~UISearchDisplayController() = default;
 
 std::shared_ptr<UISearchDisplayController>
 UISearchDisplayController::create(const std::shared_ptr<UISearchBar>& searchBar,

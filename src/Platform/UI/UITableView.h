@@ -266,6 +266,8 @@ private:
     void placeInGroup(UITableViewCell& cell, NSIndexPath ip) const;
     std::shared_ptr<UIView> makeHeader(int section, bool footer);
     CGFloat width() const { return bounds().size.width; }
+    // Where a row's cell goes: its row, inside the group's inset, clear of a side index.
+    CGRect cellFrame(NSIndexPath ip) const;
     CGFloat cellInset() const { return style_ == UITableViewStyleGrouped ? 10 : 0; }
     bool validIndexPath(NSIndexPath ip) const;
     void ensureIndexView();

@@ -39,6 +39,15 @@ std::string ContactsMultiPickerController::recommendationText() {
     return std::string(kRecommendation) + site + "/3g";
 }
 
+std::string ContactsMultiPickerController::displayName(const std::optional<std::string>& composite,
+                                                       const std::optional<std::string>& first,
+                                                       const std::optional<std::string>& last) {
+    if (composite && !composite->empty()) return *composite;
+    // Only the parts that are there: a contact with a last name alone is named by it.
+    const std::string f = first.value_or(""), l = last.value_or("");
+    return f.empty() || l.empty() ? f + l : f + " " + l;
+}
+
 bool ContactsMultiPickerController::setOutlet(const std::string& name, const std::shared_ptr<UIResponder>& value) {
     if (name == "tableView") return (tableView_ = std::dynamic_pointer_cast<UITableView>(value)) != nullptr;
     if (name == "searchBar") return (searchBar_ = std::dynamic_pointer_cast<UISearchBar>(value)) != nullptr;
@@ -103,15 +112,9 @@ void ContactsMultiPickerController::loadContacts() {
     std::vector<std::shared_ptr<ContactsAddressBook>> contacts;
     for (const auto& person : ABAddressBookCopyArrayOfAllPeople(book)) {
         auto contact = std::make_shared<ContactsAddressBook>();
-        const auto composite = ABRecordCopyCompositeName(person);
-        if (composite && !composite->empty()) {
-            contact->setName(*composite);
-        } else {
-            // Only the parts that are there: a contact with a last name alone is named by it.
-            const std::string first = ABRecordCopyValue(person, kABPersonFirstNameProperty).value_or("");
-            const std::string last = ABRecordCopyValue(person, kABPersonLastNameProperty).value_or("");
-            contact->setName(first.empty() || last.empty() ? first + last : first + " " + last);
-        }
+        contact->setName(displayName(ABRecordCopyCompositeName(person),
+                                     ABRecordCopyValue(person, kABPersonFirstNameProperty),
+                                     ABRecordCopyValue(person, kABPersonLastNameProperty)));
         contact->setRecordID(ABRecordGetRecordID(person));
         contact->setRowSelected(false);
         const auto phones = ABRecordCopyMultiValue(person, kABPersonPhoneProperty);

@@ -47,6 +47,10 @@ public:
     ContactsMultiPickerController();
     std::string className() const override { return "ContactsMultiPickerController"; }
 
+    // A contact's name: the composite name when there is one, else the first and last names that are there,
+    // joined by a blank.
+    static std::string displayName(const std::optional<std::string>& composite,
+                                   const std::optional<std::string>& first, const std::optional<std::string>& last);
     // The message: the recommendation, then the setting "citySite" with the path "/3g" (one slash between).
     static std::string recommendationText();
 
