@@ -338,3 +338,35 @@ TEST_F(ContactsTest, AnEmptyOrMissingBookListsNobody) {
 
 } // namespace
 } // namespace more_test
+
+namespace more_test {
+namespace {
+
+// The picker, a search, the composer and its outcome as the eye sees them: with TARVEL_TEST_SHOTS naming a
+// folder, the frames are written there as PNGs.
+TEST_F(ContactsTest, FramesForTheEye) {
+    const char* folder = std::getenv("TARVEL_TEST_SHOTS");
+    auto shot = [&](const char* name) {
+        layout();
+        if (folder) EXPECT_TRUE(driver->screenshot(std::filesystem::path(folder) / (std::string(name) + ".png")));
+    };
+    auto picker = openPicker();
+    shot("contacts-list");
+    picker->tableView()->indexTouched(26);
+    shot("contacts-index-z");
+    picker->tableView()->indexTouched(0);
+    ASSERT_TRUE(driver->tap(picker->searchBar()));
+    ASSERT_TRUE(driver->type("e"));
+    shot("contacts-search");
+    driver->key(tarvel::host::Key::Return);
+    picker->didSelectRowAtIndexPath(picker->tableView().get(), pathOf(*picker, "Carl Two"));
+    driver->step(1);
+    shot("contacts-composer");
+    ASSERT_TRUE(driver->tap("发送"));
+    driver->step(1);
+    shot("contacts-sent");
+    EXPECT_TRUE(UIAlertView::topAlert());
+}
+
+} // namespace
+} // namespace more_test

@@ -277,3 +277,54 @@ TEST_F(SettingsTest, TheUploadQualityTickMovesAndIsKept) {
 
 } // namespace
 } // namespace more_test
+
+namespace more_test {
+namespace {
+
+// With TARVEL_TEST_SHOTS naming a folder: the clearing HUD, the failed clear, the sharing stand-in, the logout
+// question and the user centre as PNGs.
+TEST_F(SettingsTest, FramesForTheEye) {
+    const char* folder = std::getenv("TARVEL_TEST_SHOTS");
+    auto shot = [&](const char* name) {
+        layout();
+        if (folder) EXPECT_TRUE(driver->screenshot(fs::path(folder) / (std::string(name) + ".png")));
+    };
+    writeFile(cacheFolder() / "a", 5000);
+    auto screen = openSettings();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver->idle());
+    shot("settings-measured");
+    ASSERT_TRUE(driver->tap("清除缓存"));
+    driver->step(0.35); // the HUD has faded in; the worker has not answered yet
+    shot("settings-clearing");
+    ASSERT_TRUE(driver->idle());
+    ASSERT_TRUE(driver->idle());
+    const fs::path documents = tarvel::AppPaths::documents();
+    fs::rename(documents, documents.string() + ".away");
+    writeFile(documents, 1);
+    ASSERT_TRUE(driver->tap("清除缓存"));
+    ASSERT_TRUE(driver->idle());
+    driver->step(0.5);
+    shot("settings-clear-failed");
+    UIAlertView::topAlert()->pressButtonAtIndex(0);
+    fs::remove(documents);
+    fs::rename(documents.string() + ".away", documents);
+    ASSERT_TRUE(driver->tap("分享设置"));
+    driver->step(1);
+    shot("share-binding-stand-in");
+    moreNavigation()->popToRootViewControllerAnimated(false);
+    driver->step(1);
+    logIn();
+    more()->moreTable()->reloadData();
+    layout();
+    ASSERT_TRUE(driver->tap("退出登录"));
+    driver->step(0.5);
+    shot("more-logout-question");
+    UIAlertView::topAlert()->pressButtonAtIndex(0);
+    ASSERT_TRUE(driver->tap("个人中心"));
+    driver->step(1);
+    shot("user-centre-stand-in");
+}
+
+} // namespace
+} // namespace more_test
