@@ -20,17 +20,18 @@ namespace more_test {
 namespace {
 
 // Latin, accented, Chinese, a last name alone, no name at all, two numbers and a number written with signs.
-constexpr const char* kContacts = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Émile Zola\r\nN:Zola;Émile;;;\r\nTEL:13800000001\r\n"
-                                  "EMAIL:emile@example.org\r\nEND:VCARD\r\n"
-                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:adam smith\r\nTEL:13800000002\r\nEND:VCARD\r\n"
-                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张伟\r\nN:张;伟;;;\r\nTEL:13800000003\r\nEND:VCARD\r\n"
-                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;;;;\r\nTEL:13800000004\r\nEND:VCARD\r\n"
-                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:13800000005\r\nEND:VCARD\r\n"
-                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Carl Two\r\nTEL;TYPE=HOME:13800000006\r\n"
-                                  "TEL;TYPE=WORK:(010) 123-45 67\r\nEND:VCARD\r\n"
-                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zoe Nophone\r\nEMAIL:zoe@example.org\r\nEND:VCARD\r\n"
-                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:李娜\r\nTEL:13800000008\r\nEND:VCARD\r\n"
-                                  "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob\r\nTEL:13800000009\r\nEND:VCARD\r\n";
+constexpr const char* kContacts =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Émile Zola\r\nN:Zola;Émile;;;\r\nTEL:13800000001\r\n"
+    "EMAIL:emile@example.org\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:adam smith\r\nTEL:13800000002\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张伟\r\nN:张;伟;;;\r\nTEL:13800000003\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;;;;\r\nTEL:13800000004\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:13800000005\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Carl Two\r\nTEL;TYPE=HOME:13800000006\r\n"
+    "TEL;TYPE=WORK:(010) 123-45 67\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zoe Nophone\r\nEMAIL:zoe@example.org\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:李娜\r\nTEL:13800000008\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob\r\nTEL:13800000009\r\nEND:VCARD\r\n";
 
 class CancelCounter : public ContactsMultiPickerControllerDelegate {
 public:
@@ -112,15 +113,13 @@ TEST(ContactsCollation, LettersChineseByPinyinAndTheRestUnderTheHash) {
     ASSERT_EQ(c.sectionTitles().size(), 27u);
     EXPECT_EQ(c.sectionTitles().front(), "A");
     EXPECT_EQ(c.sectionTitles().back(), "#");
-    const std::pair<const char*, const char*> cases[] = {
-        {"adam", "A"}, {"Émile", "E"}, {"Ünal", "U"}, {"张伟", "Z"}, {"李娜", "L"}, {"王", "W"}, {"欧阳", "O"},
-        {"Ivan", "I"}, {"Vera", "V"}, {"1234", "#"}, {"", "#"}, {"@home", "#"}};
+    const std::pair<const char*, const char*> cases[] = {{"adam", "A"}, {"Émile", "E"}, {"Ünal", "U"}, {"张伟", "Z"},
+                                                         {"李娜", "L"}, {"王", "W"},    {"欧阳", "O"}, {"Ivan", "I"},
+                                                         {"Vera", "V"}, {"1234", "#"},  {"", "#"},     {"@home", "#"}};
     for (const auto& [name, title] : cases)
         EXPECT_EQ(c.sectionTitles()[size_t(c.sectionForString(name))], title) << name;
-    const std::vector<std::string> sorted =
-        c.sortedArrayFromArray(std::vector<std::string>{"zoe", "Zack", "张伟", "赵敏", "Zöe"}, [](const std::string& s) {
-            return s;
-        });
+    const std::vector<std::string> sorted = c.sortedArrayFromArray(
+        std::vector<std::string>{"zoe", "Zack", "张伟", "赵敏", "Zöe"}, [](const std::string& s) { return s; });
     // The Chinese order: Chinese names (by pinyin) before Latin ones, Latin blind to case, then accents.
     EXPECT_EQ(sorted, (std::vector<std::string>{"张伟", "赵敏", "Zack", "zoe", "Zöe"}));
     EXPECT_TRUE(UILocalizedIndexedCollation::hasPrefixIgnoringCaseAndDiacritics("Émile", "emi"));
@@ -179,7 +178,7 @@ TEST_F(ContactsTest, TheSearchMatchesBeginningsBlindToCaseAndAccents) {
         {"EMILE Z", {"Émile Zola"}},
         {"zo", {"Zoe Nophone"}}, // not "Émile Zola", which has it further on
         {"张", {"张伟"}},
-        {"Bobby", {}},            // longer than the name
+        {"Bobby", {}}, // longer than the name
         {"", {"adam smith", "Bob", "Carl Two", "Émile Zola", "李娜", "王", "张伟", "Zoe Nophone", ""}},
         {"a", {"adam smith"}}};
     for (const auto& [text, expected] : cases) {
@@ -348,7 +347,9 @@ TEST_F(ContactsTest, FramesForTheEye) {
     const char* folder = std::getenv("TARVEL_TEST_SHOTS");
     auto shot = [&](const char* name) {
         layout();
-        if (folder) EXPECT_TRUE(driver->screenshot(std::filesystem::path(folder) / (std::string(name) + ".png")));
+        if (folder) {
+            EXPECT_TRUE(driver->screenshot(std::filesystem::path(folder) / (std::string(name) + ".png")));
+        }
     };
     auto picker = openPicker();
     shot("contacts-list");

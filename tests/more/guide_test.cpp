@@ -4,11 +4,11 @@
 
 #include "Classes/UI/writer/GuideViewController.h"
 #include "Platform/Graphics/UIImage.h"
+#include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UINavigationBar.h"
 #include "Platform/UI/UIPageControl.h"
 #include "Platform/UI/UITabBar.h"
-#include "Platform/UI/UIButton.h"
 
 namespace more_test {
 namespace {
@@ -57,8 +57,11 @@ TEST_F(GuideTest, PagesAreMadeAroundTheCurrentOneAndTheDotFollows) {
     auto guide = showFirstStartGuide();
     EXPECT_EQ(madePages(*guide), (std::vector<bool>{true, true, false, false, false}));
     using Dots = std::vector<std::pair<CGFloat, std::string>>;
-    EXPECT_EQ(dots(*guide), (Dots{{12, "pagedot1"}, {9, "pagedot_default"}, {9, "pagedot_default"},
-                                  {9, "pagedot_default"}, {9, "pagedot_default"}}));
+    EXPECT_EQ(dots(*guide), (Dots{{12, "pagedot1"},
+                                  {9, "pagedot_default"},
+                                  {9, "pagedot_default"},
+                                  {9, "pagedot_default"},
+                                  {9, "pagedot_default"}}));
     const CGPoint centre = guide->guidePageControl()->subviews()[0]->center();
     auto scroll = guide->guideScrollView();
     EXPECT_EQ(scroll->contentSize(), CGSizeMake(320 * 5, 480));

@@ -11,10 +11,10 @@
 #include "Classes/UI/More/SetViewController.h"
 #include "Classes/UI/More/UserCenterViewController.h"
 #include "Classes/UI/writer/GuideViewController.h"
-#include "Platform/UI/UIImageView.h"
-#include "Platform/UI/UITabBarItem.h"
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Graphics/UIImage.h"
+#include "Platform/UI/UIImageView.h"
+#include "Platform/UI/UITabBarItem.h"
 
 namespace more_test {
 namespace {

@@ -6,8 +6,8 @@
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UIProgressHUD.h"
-#include "Platform/UI/UITextView.h"
 #include "Platform/UI/UITabBar.h"
+#include "Platform/UI/UITextView.h"
 
 namespace more_test {
 namespace {

@@ -27,7 +27,8 @@ public:
     bool setOutlet(const std::string& name, const std::shared_ptr<UIResponder>& value) override {
         if (name == "table") return (table = std::dynamic_pointer_cast<UITableView>(value)) != nullptr;
         if (name == "bar") return (bar = std::dynamic_pointer_cast<UISearchBar>(value)) != nullptr;
-        if (name == "display") return (display = std::dynamic_pointer_cast<UISearchDisplayController>(value)) != nullptr;
+        if (name == "display")
+            return (display = std::dynamic_pointer_cast<UISearchDisplayController>(value)) != nullptr;
         return UIViewController::setOutlet(name, value);
     }
     int numberOfRowsInSection(UITableView* t, int) override {
@@ -166,9 +167,11 @@ TEST_F(PlatformTest, RowsKeepClearOfTheSideIndexAndAButtonHearsWhereItWasTouched
     auto box = UIButton::buttonWithType(UIButtonTypeCustom);
     box->setFrame(CGRectMake(0, 0, 28, 28));
     CGPoint heard{-1, -1};
-    box->addTarget([&heard, table](UIControl*, UIEvent* event) {
-        if (event && !event->allTouches().empty()) heard = event->allTouches().anyObject()->locationInView(table);
-    }, UIControlEventTouchUpInside);
+    box->addTarget(
+        [&heard, table](UIControl*, UIEvent* event) {
+            if (event && !event->allTouches().empty()) heard = event->allTouches().anyObject()->locationInView(table);
+        },
+        UIControlEventTouchUpInside);
     cell->setAccessoryView(box);
     window->layoutIfNeeded();
     const CGRect f = box->convertRect(box->bounds(), table);

@@ -263,7 +263,8 @@ TEST_F(SettingsTest, TheUploadQualityTickMovesAndIsKept) {
         for (int r = 0; r < 3; ++r) {
             auto cell = std::dynamic_pointer_cast<UploadPicCell>(quality->table()->cellForRowAtIndexPath({0, r}));
             if (!cell) return std::vector<std::string>{"<no cell>"};
-            out.push_back(cell->titleLabel()->text() + cell->subTitle()->text() + (cell->tick()->isHidden() ? "" : " ✓"));
+            out.push_back(cell->titleLabel()->text() + cell->subTitle()->text() +
+                          (cell->tick()->isHidden() ? "" : " ✓"));
         }
         return out;
     };
@@ -287,7 +288,9 @@ TEST_F(SettingsTest, FramesForTheEye) {
     const char* folder = std::getenv("TARVEL_TEST_SHOTS");
     auto shot = [&](const char* name) {
         layout();
-        if (folder) EXPECT_TRUE(driver->screenshot(fs::path(folder) / (std::string(name) + ".png")));
+        if (folder) {
+            EXPECT_TRUE(driver->screenshot(fs::path(folder) / (std::string(name) + ".png")));
+        }
     };
     writeFile(cacheFolder() / "a", 5000);
     auto screen = openSettings();

@@ -117,7 +117,7 @@ int UILocalizedIndexedCollation::compare(const std::string& a, const std::string
 }
 
 bool UILocalizedIndexedCollation::hasPrefixIgnoringCaseAndDiacritics(const std::string& name,
-                                                                      const std::string& prefix) {
+                                                                     const std::string& prefix) {
     if (prefix.empty()) return true;
     const icu::UnicodeString n = folded(name), p = folded(prefix);
     return n.length() >= p.length() && n.startsWith(p);

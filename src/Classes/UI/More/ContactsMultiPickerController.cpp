@@ -206,7 +206,7 @@ int ContactsMultiPickerController::numberOfRowsInSection(UITableView* table, int
 }
 
 std::shared_ptr<UITableViewCell> ContactsMultiPickerController::cellForRowAtIndexPath(UITableView* table,
-                                                                                     NSIndexPath ip) {
+                                                                                      NSIndexPath ip) {
     auto cell = table ? table->dequeueReusableCellWithIdentifier(kCellIdentifier) : nullptr;
     if (!cell) cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, kCellIdentifier);
     auto contact = contactAt(table, ip);

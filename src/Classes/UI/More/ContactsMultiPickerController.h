@@ -19,7 +19,7 @@ class ContactsMultiPickerControllerDelegate {
 public:
     virtual ~ContactsMultiPickerControllerDelegate() = default;
     virtual void contactsMultiPickerControllerDidFinishPickingDataWithInfo(ContactsMultiPickerController* picker,
-                                                                          const std::vector<std::string>& info) {
+                                                                           const std::vector<std::string>& info) {
         (void)picker, (void)info;
     }
     virtual void contactsMultiPickerControllerDidCancel(ContactsMultiPickerController* picker) { (void)picker; }
@@ -49,8 +49,8 @@ public:
 
     // A contact's name: the composite name when there is one, else the first and last names that are there,
     // joined by a blank.
-    static std::string displayName(const std::optional<std::string>& composite,
-                                   const std::optional<std::string>& first, const std::optional<std::string>& last);
+    static std::string displayName(const std::optional<std::string>& composite, const std::optional<std::string>& first,
+                                   const std::optional<std::string>& last);
     // The message: the recommendation, then the setting "citySite" with the path "/3g" (one slash between).
     static std::string recommendationText();
 

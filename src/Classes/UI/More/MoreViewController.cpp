@@ -23,11 +23,9 @@
 
 namespace {
 
-constexpr MoreViewController::Row kLoggedIn[] = {{"icon_more_register.png", "个人中心"},
-                                                 {"icon_more_login.png", "切换账号"},
-                                                 {"icon_more_logout.png", "退出登录"}};
-constexpr MoreViewController::Row kLoggedOut[] = {{"icon_more_login.png", "登录"},
-                                                  {"icon_more_register.png", "注册"}};
+constexpr MoreViewController::Row kLoggedIn[] = {
+    {"icon_more_register.png", "个人中心"}, {"icon_more_login.png", "切换账号"}, {"icon_more_logout.png", "退出登录"}};
+constexpr MoreViewController::Row kLoggedOut[] = {{"icon_more_login.png", "登录"}, {"icon_more_register.png", "注册"}};
 constexpr MoreViewController::Row kAlways[] = {{"icon_more_set.png", "设置"},
                                                {"icon_more_opinion.png", "意见反馈"},
                                                {"icon_more_pingfeng.png", "去AppStore评分"},
@@ -142,8 +140,7 @@ void MoreViewController::didSelectRowAtIndexPath(UITableView* tableView, NSIndex
         push(login);
     } else if (title == "退出登录") {
         UIAlertView::initWithTitle("提示", kLogoutQuestion,
-                                   std::dynamic_pointer_cast<UIAlertViewDelegate>(shared_from_this()), "取消",
-                                   {"确定"})
+                                   std::dynamic_pointer_cast<UIAlertViewDelegate>(shared_from_this()), "取消", {"确定"})
             ->show();
     } else if (title == "注册") {
         push(std::make_shared<RegisterViewController>());

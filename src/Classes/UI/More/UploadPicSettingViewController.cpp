@@ -34,8 +34,7 @@ CGFloat UploadPicSettingViewController::heightForRowAtIndexPath(UITableView*, NS
     return 44;
 }
 
-std::shared_ptr<UITableViewCell> UploadPicSettingViewController::cellForRowAtIndexPath(UITableView*,
-                                                                                      NSIndexPath ip) {
+std::shared_ptr<UITableViewCell> UploadPicSettingViewController::cellForRowAtIndexPath(UITableView*, NSIndexPath ip) {
     auto cell = UploadPicCell::loadFromNib(shared_from_this());
     if (!cell) return std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, "");
     if (ip.row < 0 || ip.row >= 3) return cell;

@@ -7,10 +7,8 @@ ContentViewController::ContentViewController(unsigned pageNumber)
     : UIViewController("ContentViewController"), pageNumber_(pageNumber) {}
 
 bool ContentViewController::setOutlet(const std::string& name, const std::shared_ptr<UIResponder>& value) {
-    if (name == "contentImgView")
-        return (contentImgView_ = std::dynamic_pointer_cast<UIImageView>(value)) != nullptr;
-    if (name == "enterNextViewBtn")
-        return (enterNextViewBtn_ = std::dynamic_pointer_cast<UIButton>(value)) != nullptr;
+    if (name == "contentImgView") return (contentImgView_ = std::dynamic_pointer_cast<UIImageView>(value)) != nullptr;
+    if (name == "enterNextViewBtn") return (enterNextViewBtn_ = std::dynamic_pointer_cast<UIButton>(value)) != nullptr;
     return UIViewController::setOutlet(name, value);
 }
 

@@ -18,9 +18,7 @@ class UIPageControl;
 //   showType 0: "功能介绍", pushed from the More tab; the last page only bounces, the back button leaves.
 // Pages are made lazily (the current one and its neighbours) and stay once made. Its owner keeps it alive (the
 // application delegate at the first start, the navigation controller when pushed); the pages hold it weakly.
-class GuideViewController : public UIViewController,
-                            public UIScrollViewDelegate,
-                            public ContentViewControllerDelegate {
+class GuideViewController : public UIViewController, public UIScrollViewDelegate, public ContentViewControllerDelegate {
 public:
     static constexpr int kNumberOfPages = 5;
     static constexpr double kEndPastPages = 4.1;
