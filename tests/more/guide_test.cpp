@@ -90,8 +90,22 @@ TEST_F(GuideTest, PullingPastTheLastPageEndsTheFirstStartGuideOnce) {
     // A little less than a tenth of a page past the last one: nothing yet.
     guide->guideScrollView()->setContentOffset({320 * 4.09, 0});
     EXPECT_EQ(finishedCount, 0);
-    // Past it, even before the finger lifts; the rest of the drag and the bounce end nothing more.
-    drag(300, 20);
+    guide->guideScrollView()->setContentOffset({320 * 4, 0});
+    // A finger pulling the last page on: past a tenth of a page it ends at once, before the finger lifts.
+    window->touchDown(0, {300, 240});
+    CGFloat x = 300;
+    while (finishedCount == 0 && x > 150) {
+        x -= 5;
+        window->touchMove(0, {x, 240});
+    }
+    EXPECT_EQ(finishedCount, 1);
+    EXPECT_GT(guide->guideScrollView()->contentOffset().x, 320 * 4.1);
+    EXPECT_LT(guide->guideScrollView()->contentOffset().x, 320 * 4.12) << "it ended as soon as it was past";
+    // The rest of the drag and the bounce end nothing more.
+    for (int i = 0; i < 5; ++i)
+        window->touchMove(0, {x -= 10, 240});
+    window->touchUp(0, {x, 240});
+    driver->step(2);
     EXPECT_EQ(finishedCount, 1);
     EXPECT_TRUE(guide->finished());
     EXPECT_FALSE(guide->view()->superview());
