@@ -18,8 +18,9 @@ class UIButton;
 class ContactsMultiPickerControllerDelegate {
 public:
     virtual ~ContactsMultiPickerControllerDelegate() = default;
-    virtual void contactsMultiPickerControllerDidFinishPickingDataWithInfo(ContactsMultiPickerController* picker,
-                                                                           const std::vector<std::string>& info) {
+    // The marked contacts (nothing sends this yet: the marks change nothing that is sent).
+    virtual void contactsMultiPickerController(ContactsMultiPickerController* picker,
+                                               const std::vector<std::shared_ptr<ContactsAddressBook>>& info) {
         (void)picker, (void)info;
     }
     virtual void contactsMultiPickerControllerDidCancel(ContactsMultiPickerController* picker) { (void)picker; }
