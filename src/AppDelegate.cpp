@@ -253,9 +253,11 @@ void AppDelegate::showMainView() {
                                                           [this](const NSNotification&) { loginSuccessed(); });
     }
 
-    // The guide has handed over; its view goes with it.
+    // The guide has handed over; its view goes with it. It is let go on the next turn: the hand-over comes from
+    // inside its own scroll view's drag.
     if (guide_) {
         if (auto view = guide_->viewIfLoaded()) view->removeFromSuperview();
+        tarvel::RunLoop::main().post([guide = std::move(guide_)]() mutable { guide.reset(); });
         guide_.reset();
     }
 

@@ -1,5 +1,6 @@
 // The client from launch to the tab bar, through the headless host on the manual clock, with a fresh data folder
 // and the sample forum: settings, the guide, the login gate, pushed payloads, the badge and the activity alert.
+#include "GuideSwipe.h"
 #include "AppDelegate.h"
 
 #include "Classes/Beans/Thread.h"
@@ -90,13 +91,13 @@ protected:
         ASSERT_TRUE(driver->idle());
     }
 
+    void swipeThroughGuide() { tarvel::test::swipeThroughGuide(*driver); }
+
     // Launch, the start-up view's wait, and past the guide when one shows: the tab bar is up.
     void launchToTabs() {
         launch();
         driver->step(3);
-        if (delegate->guide()) {
-            ASSERT_TRUE(driver->tap("进入"));
-        }
+        if (delegate->guide()) swipeThroughGuide();
         ASSERT_TRUE(delegate->tabBarController());
         driver->idle();
     }
@@ -134,7 +135,7 @@ TEST_F(AppTest, FirstStartWritesSettingsAndShowsGuideLaterStartsGoToTheTabs) {
     EXPECT_EQ(stored("isFirst"), "YES");
     EXPECT_FALSE(delegate->tabBarController());
 
-    ASSERT_TRUE(driver->tap("进入"));
+    swipeThroughGuide();
     ASSERT_TRUE(delegate->tabBarController());
     EXPECT_FALSE(delegate->guide());
     EXPECT_FALSE(UIApplication::sharedApplication().isStatusBarHidden());
@@ -326,7 +327,7 @@ TEST_F(AppTest, ActivityAlertTenSecondsAfterTheReplyAndOkOpensTheThread) {
     ASSERT_TRUE(driver->tap("确定"));
     EXPECT_FALSE(stored("tid"));
     ASSERT_TRUE(delegate->guide());
-    ASSERT_TRUE(driver->tap("进入"));
+    swipeThroughGuide();
     driver->step(1);
     auto home = std::dynamic_pointer_cast<UINavigationController>(delegate->viewControllers()[0]);
     auto detail = std::dynamic_pointer_cast<ThreadDetailContoller>(home->topViewController());

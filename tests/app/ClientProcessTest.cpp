@@ -115,8 +115,11 @@ SampleForum* ClientProcess::forum = nullptr;
 // the process must still leave with 0, its views gone before the exit handlers run.
 TEST_F(ClientProcess, ExitsCleanlyAfterAPushAPresentationAndAnimations) {
     const auto out = dir.path() / "out";
-    const ClientRun run = runClient({"wait 4", "idle", "tap 进入", "idle", "wait 11", "idle", "tap 确定", "idle", "wait 1",
-                               "dump thread", "tap Tarvel论坛", "idle", "wait 1", "tap 信息", "idle", "wait 1", "dump end"},
+    const ClientRun run = runClient({"wait 4", "idle", "drag 300 240 20 240", "idle", "drag 300 240 20 240", "idle",
+                                     "drag 300 240 20 240", "idle", "drag 300 240 20 240", "idle",
+                                     "drag 300 240 20 240", "idle", "wait 11", "idle", "tap 确定", "idle", "wait 1",
+                                     "dump thread", "tap Tarvel论坛", "idle", "wait 1", "tap 信息", "idle", "wait 1",
+                                     "dump end"},
                               dir.path() / "home", out);
     EXPECT_EQ(run.status, 0) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
     EXPECT_NE(readFile(out / "thread.txt").find("\"帖子正文\""), std::string::npos);

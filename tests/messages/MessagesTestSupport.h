@@ -3,6 +3,7 @@
 // The client from launch to the 信息 tab with xiaoming logged in through the forum service, on the manual clock,
 // against the sample forum: what the message tests share.
 
+#include "GuideSwipe.h"
 #include "AppDelegate.h"
 
 #include "Classes/Beans/User.h"
@@ -118,9 +119,7 @@ protected:
         UIApplication::sharedApplication().launch(delegate);
         ASSERT_TRUE(driver->idle());
         driver->step(3);
-        if (delegate->guide()) {
-            ASSERT_TRUE(driver->tap("进入"));
-        }
+        if (delegate->guide()) tarvel::test::swipeThroughGuide(*driver);
         ASSERT_TRUE(delegate->tabBarController());
         driver->idle();
         login(account);

@@ -1,5 +1,6 @@
 // The login and composer stand-ins the thread screen and its neighbours open, and the client binary on scripts
 // that end on a pushed thread and on the login screen.
+#include "GuideSwipe.h"
 #include "ThreadTestSupport.h"
 
 #include "BuildPaths.h"
@@ -164,16 +165,19 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     // Past the start-up view and the guide, then the activity alert's "确定" pushes the activity thread.
-    static constexpr const char* kToThread = "wait 3\nidle\ntap 进入\nwait 7\nidle\nwait 0.5\ntap 确定\nwait 1\nidle\n";
+    static inline const std::string kToThread = std::string("wait 3\nidle\n") + tarvel::test::kGuideSwipeScript +
+                                                "wait 7\nidle\nwait 0.5\ntap 确定\nwait 1\nidle\n";
 };
 
 // The client leaves cleanly from a pushed thread and from the login screen presented over it.
 TEST_F(ClientBinaryTest, ExitsCleanlyOnAPushedThread) {
     EXPECT_EQ(runScript(std::string(kToThread) + "shot thread\n"), 0);
+    EXPECT_TRUE(std::filesystem::exists(home->path() / "client" / "out" / "thread.png")) << "the script got there";
 }
 
 TEST_F(ClientBinaryTest, ExitsCleanlyOnTheLoginScreen) {
     EXPECT_EQ(runScript(std::string(kToThread) + "tap #favourBtn\nwait 1\nidle\nshot login\n"), 0);
+    EXPECT_TRUE(std::filesystem::exists(home->path() / "client" / "out" / "login.png")) << "the script got there";
 }
 
 } // namespace

@@ -205,6 +205,9 @@ std::vector<Picture> build() {
     // The thread picture browser: its retry button and the box of its loading mask.
     add("btn_image_retry", 100, 36, Kind::Button, rgb(100, 190, 220), kBlueDark);
     add("bg_image_loading", 100, 100, Kind::Panel, kHud, kHud, rgb(255, 255, 255, 0.3));
+    // The More tab's pages: the About page's sign and the upload-quality tick.
+    add("about_logo", 72, 72, Kind::Button, rgb(100, 190, 220), kBlueDark, kNone, "bubble");
+    add("icon_upload_tick", 20, 20, Kind::Glyph, kBlue, kNone, kNone, "tick");
     return p;
 }
 

@@ -6,6 +6,8 @@
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UINavigationItem.h"
 
+#include <cstdlib>
+
 namespace {
 
 class ComposePage : public UIViewController {
@@ -72,6 +74,10 @@ void MFMessageComposeViewController::setRecipients(const std::vector<std::string
 void MFMessageComposeViewController::refresh() {
     if (auto page = std::dynamic_pointer_cast<ComposePage>(topViewController()))
         page->show(model_.recipients, model_.body);
+}
+
+void MFMessageComposeViewController::send() {
+    finish(std::getenv("TARVEL_SMS_FAIL") ? MessageComposeResult::Failed : MessageComposeResult::Sent);
 }
 
 void MFMessageComposeViewController::finish(MessageComposeResult result) {

@@ -33,8 +33,9 @@ public:
     std::shared_ptr<MFMessageComposeViewControllerDelegate> messageComposeDelegate() const { return delegate_.lock(); }
     void setMessageComposeDelegate(const std::shared_ptr<MFMessageComposeViewControllerDelegate>& d) { delegate_ = d; }
 
-    // What the buttons do; tests pick any outcome (a failure too) with finish().
-    void send() { finish(MessageComposeResult::Sent); }
+    // What the buttons do; tests pick any outcome (a failure too) with finish(). With TARVEL_SMS_FAIL set in
+    // the environment "发送" ends as failed, so a failed sending can be seen in the running client.
+    void send();
     void cancel() { finish(MessageComposeResult::Cancelled); }
     void finish(MessageComposeResult result);
 

@@ -366,6 +366,16 @@ void UITableView::reloadSectionIndexTitles() {
     ensureIndexView();
 }
 
+CGRect UITableView::cellFrame(NSIndexPath ip) const {
+    CGRect r = rectForRowAtIndexPath(ip);
+    r.origin.x += cellInset();
+    r.size.width -= 2 * cellInset();
+    // A side index that shows keeps the rows (and their accessories) clear of it.
+    if (indexView_ && !indexTitles_.empty() && !indexView_->isHidden() && style_ == UITableViewStylePlain)
+        r.size.width = std::max<CGFloat>(0, r.size.width - kIndexWidth);
+    return r;
+}
+
 void UITableView::ensureIndexView() {
     if (indexTitles_.empty()) {
         if (indexView_) indexView_->removeFromSuperview();
@@ -527,12 +537,8 @@ void UITableView::applyOps(const std::vector<Op>& ops) {
         UIView::beginAnimations("UITableViewRows");
         UIView::setAnimationDuration(kRowAnimationDuration);
     }
-    for (auto& [ip, cell] : visible_) {
-        CGRect r = rectForRowAtIndexPath(ip);
-        r.origin.x += cellInset();
-        r.size.width -= 2 * cellInset();
-        cell->setFrame(r);
-    }
+    for (auto& [ip, cell] : visible_)
+        cell->setFrame(cellFrame(ip));
     if (animation != UITableViewRowAnimationNone) UIView::commitAnimations();
     if (!isDragging()) {
         const CGPoint o = contentOffset(), c = clampedOffset(o);
@@ -666,9 +672,7 @@ void UITableView::layoutSubviews() {
     size_t cellLayer = backgroundView_ ? 1 : 0;
     auto d = delegate();
     for (const auto& ip : paths) {
-        CGRect r = rectForRowAtIndexPath(ip);
-        r.origin.x += cellInset();
-        r.size.width -= 2 * cellInset();
+        const CGRect r = cellFrame(ip);
         auto it = visible_.find(ip);
         if (it != visible_.end()) {
             if (!it->second->isAnimating(kCenter) && !it->second->isAnimating(kBounds)) it->second->setFrame(r);
@@ -872,12 +876,19 @@ void UITableView::indexTouched(int entry) {
     if (entry < 0 || entry >= int(indexTitles_.size())) return;
     auto ds = dataSource();
     const std::string title = indexTitles_[entry];
-    if (title == UITableViewIndexSearch) {
+    // The search symbol is the data source's to answer too (it may scroll to its search bar itself and
+    // answer no section); without a data source it means the very top.
+    if (title == UITableViewIndexSearch && !ds) {
         setContentOffset({contentOffset().x, -contentInset().top});
         return;
     }
     const int section = ds ? ds->sectionForSectionIndexTitle(this, title, entry) : entry;
     if (section < 0 || sections_.empty()) return;
+    if (title == UITableViewIndexSearch && section == entry) {
+        // The default answer for the symbol: the top, table header included.
+        setContentOffset({contentOffset().x, -contentInset().top});
+        return;
+    }
     const int s = std::min(section, int(sections_.size()) - 1);
     CGPoint o{contentOffset().x, sections_[s].top - contentInset().top};
     setContentOffset(clampedOffset(o));

@@ -32,7 +32,7 @@ enum UITableViewScrollPosition {
     UITableViewScrollPositionBottom,
 };
 
-// The index entry that shows a magnifier and scrolls to the very top.
+// The index entry that shows a magnifier; the data source says where it goes (by default the very top).
 inline const std::string UITableViewIndexSearch = "{search}";
 // A header or footer height the table works out itself (its section height when there is a title or view).
 inline constexpr CGFloat UITableViewAutomaticDimension = -1;
@@ -63,7 +63,8 @@ public:
         (void)tableView;
         return {};
     }
-    // The section an index entry goes to; negative: do not scroll.
+    // The section an index entry goes to; negative: do not scroll. Asked for the search symbol too, where
+    // the default answer (its own position) scrolls to the very top.
     virtual int sectionForSectionIndexTitle(UITableView* tableView, const std::string& title, int index) {
         (void)tableView;
         (void)title;
@@ -265,6 +266,8 @@ private:
     void placeInGroup(UITableViewCell& cell, NSIndexPath ip) const;
     std::shared_ptr<UIView> makeHeader(int section, bool footer);
     CGFloat width() const { return bounds().size.width; }
+    // Where a row's cell goes: its row, inside the group's inset, clear of a side index.
+    CGRect cellFrame(NSIndexPath ip) const;
     CGFloat cellInset() const { return style_ == UITableViewStyleGrouped ? 10 : 0; }
     bool validIndexPath(NSIndexPath ip) const;
     void ensureIndexView();

@@ -8,6 +8,7 @@
 #include "Platform/UI/TextInputFocus.h"
 #include "Platform/UI/UIPickerView.h"
 #include "Platform/UI/UISearchBar.h"
+#include "Platform/UI/UISearchDisplayController.h"
 #include "Platform/UI/UITextView.h"
 #include "Platform/UI/UIWindow.h"
 
@@ -69,6 +70,7 @@ void registerTextInputClasses() {
     NibLoader::registerViewClass<UITextView>("UITextView");
     NibLoader::registerViewClass<UISearchBar>("UISearchBar");
     NibLoader::registerViewClass<UIPickerView>("UIPickerView");
+    UISearchDisplayController::registerNibClass();
     tarvel::host::addViewDescriber([](const UIView& view, tarvel::host::ViewFacts& facts) {
         if (auto* field = dynamic_cast<const UITextField*>(&view)) {
             // A secure field's dots, never its text: dumps and logs must not carry a password.

@@ -92,8 +92,14 @@ void UIWindow::deliver(Finger& f, UITouchPhase phase) {
     UIEvent event;
     event.setTimestamp(now());
     UITouchSet all;
-    for (auto& [id, other] : fingers_)
+    bool listed = false;
+    for (auto& [id, other] : fingers_) {
         all.add(other.touch);
+        listed = listed || other.touch == f.touch;
+    }
+    // A lifting finger has left the list already; its own event still carries it (a control's action reads
+    // where the touch was from its event).
+    if (!listed) all.add(f.touch);
     event.setAllTouches(all);
 
     // Recognizers see the touch first.
