@@ -1,6 +1,6 @@
 // The client from launch to the tab bar, through the headless host on the manual clock, with a fresh data folder
 // and the sample forum: settings, the guide, the login gate, pushed payloads, the badge and the activity alert.
-#include "GuideSwipe.h"
+#include "support/GuideSwipe.h"
 #include "AppDelegate.h"
 
 #include "Classes/Beans/Thread.h"

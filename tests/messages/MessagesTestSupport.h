@@ -3,7 +3,7 @@
 // The client from launch to the 信息 tab with xiaoming logged in through the forum service, on the manual clock,
 // against the sample forum: what the message tests share.
 
-#include "GuideSwipe.h"
+#include "support/GuideSwipe.h"
 #include "AppDelegate.h"
 
 #include "Classes/Beans/User.h"

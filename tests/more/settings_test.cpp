@@ -10,6 +10,7 @@
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UIPickerView.h"
 
+#include <functional>
 #include <filesystem>
 #include <fstream>
 
@@ -30,8 +31,14 @@ protected:
         MoreTest::TearDown();
     }
 
-    std::shared_ptr<SetViewController> openSettings() {
+    // `prepare` runs once the client is up and quiet, just before the screen opens: the tabs shown at start fetch
+    // pictures into the cache, so a test that measures the cache lays out its files only after they have landed.
+    std::shared_ptr<SetViewController> openSettings(const std::function<void()>& prepare = {}) {
         launchToMore();
+        if (prepare) {
+            driver->idle();
+            prepare();
+        }
         more()->didSelectRowAtIndexPath(more()->moreTable().get(), {1, 0});
         driver->step(1);
         auto screen = std::dynamic_pointer_cast<SetViewController>(top());
@@ -159,9 +166,11 @@ TEST_F(SettingsTest, TogglingPicturesTwiceGoesBackAndTellsTheHomeTabTwice) {
 }
 
 TEST_F(SettingsTest, TheCacheIsMeasuredOnceThenClearedAndMeasuredAgain) {
-    writeFile(cacheFolder() / "a", 1500);
-    writeFile(cacheFolder() / "sub" / "b", 600);
-    auto screen = openSettings();
+    auto screen = openSettings([] {
+        fs::remove_all(cacheFolder());
+        writeFile(cacheFolder() / "a", 1500);
+        writeFile(cacheFolder() / "sub" / "b", 600);
+    });
     ASSERT_TRUE(screen);
     EXPECT_EQ(cacheDetail(screen), "正在计算缓存大小...");
     EXPECT_TRUE(screen->isMeasuring());
@@ -189,8 +198,10 @@ TEST_F(SettingsTest, TheCacheIsMeasuredOnceThenClearedAndMeasuredAgain) {
 }
 
 TEST_F(SettingsTest, AFailedClearSaysSoAndKeepsTheSize) {
-    writeFile(cacheFolder() / "a", 10);
-    auto screen = openSettings();
+    auto screen = openSettings([] {
+        fs::remove_all(cacheFolder());
+        writeFile(cacheFolder() / "a", 10);
+    });
     ASSERT_TRUE(screen);
     ASSERT_TRUE(driver->idle());
     ASSERT_EQ(screen->filesize(), "10字节");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UiDriver.h"
+#include "support/UiDriver.h"
 
 namespace tarvel::test {
 

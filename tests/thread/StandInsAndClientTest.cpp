@@ -1,6 +1,6 @@
 // The login and composer stand-ins the thread screen and its neighbours open, and the client binary on scripts
 // that end on a pushed thread and on the login screen.
-#include "GuideSwipe.h"
+#include "support/GuideSwipe.h"
 #include "ThreadTestSupport.h"
 
 #include "BuildPaths.h"
