@@ -129,6 +129,19 @@ FontMetrics metrics(PangoContext* context, const UIFont& font) {
     return out;
 }
 
+FontMetrics drawingMetrics(PangoContext* context, cairo_t* cr, const UIFont& font) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    using Key = std::tuple<double, bool, bool, double, double, double, double>;
+    static std::map<Key, FontMetrics> known;
+    const Key key{font.pointSize(), font.isBold(), font.isItalic(), m.xx, m.yx, m.xy, m.yy};
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    const FontMetrics out = metrics(context, font);
+    if (known.size() > 256) known.clear();
+    known.emplace(key, out);
+    return out;
+}
+
 // C0 controls but the tab (which has its stops), and DEL.
 bool isLineControl(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -268,11 +281,21 @@ std::string utf8Of(char32_t cp) {
     const int n = g_unichar_to_utf8(static_cast<gunichar>(cp), buf);
     return std::string(buf, static_cast<size_t>(n));
 }
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using WidthCache = std::unordered_map<std::string, CGFloat, TextHash, std::equal_to<>>;
+// Line widths kept per font: labels and runs are measured again every time they are laid out or drawn. Bounded,
+// so a long session with ever new texts does not grow without end.
+constexpr size_t kMaxWidthsPerFont = 8192;
 } // namespace
 
 struct PangoTextMeasurer::Impl {
     std::unordered_map<AdvanceKey, CGFloat, AdvanceKeyHash> advances;
     std::map<std::pair<double, int>, FontMetrics> metrics;
+    std::map<std::pair<double, int>, WidthCache> widths;
 };
 
 PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_unique<Impl>()) {}
@@ -312,15 +335,20 @@ CGFloat PangoTextMeasurer::advance(const UIFont& font, char32_t codePoint) {
 
 CGFloat PangoTextMeasurer::lineWidth(const UIFont& font, std::string_view text) {
     if (text.empty()) return 0;
-    const std::string clean = pangotext::clean(text);
     std::lock_guard lock(pangotext::mutex());
+    WidthCache& cache = impl_->widths[std::make_pair(font.pointSize(), traitsOf(font))];
+    if (auto it = cache.find(text); it != cache.end()) return it->second;
+    if (cache.size() >= kMaxWidthsPerFont) cache.clear();
+    const std::string clean = pangotext::clean(text);
     pangotext::LayoutRequest r;
     r.singleLine = true;
     PangoLayout* layout = pangotext::makeLayout(pangotext::measuringContext(), font, clean, r);
     int width = 0;
     pango_layout_get_size(layout, &width, nullptr);
     g_object_unref(layout);
-    return width / double(PANGO_SCALE);
+    const CGFloat w = width / double(PANGO_SCALE);
+    cache.emplace(std::string(text), w);
+    return w;
 }
 
 TextLayout PangoTextMeasurer::layout(const UIFont& font, std::string_view text, CGFloat width, NSLineBreakMode mode,

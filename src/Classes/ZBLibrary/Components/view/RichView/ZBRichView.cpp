@@ -258,7 +258,7 @@ void ZBRichView::drawRect(const CGRect& rect) {
                 const ZBTextAttributePtr& attr = element->textAttr();
                 const UIColorPtr color = attr->color() ? attr->color() : UIColor::blackColor();
                 CGContextSetFillColorWithColor(ctx, color);
-                drawAtPoint(*text, f.origin, attr->font());
+                drawLineAtPoint(*text, f.origin, attr->font());
                 if (attr->underline() && attr->font()) {
                     CGContextSetStrokeColorWithColor(ctx, color);
                     const CGFloat y = f.origin.y + f.size.height + attr->font()->descender();
