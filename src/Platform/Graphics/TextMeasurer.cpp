@@ -316,11 +316,36 @@ FontMetrics PangoTextMeasurer::metrics(const UIFont& font) {
     return m;
 }
 
+void TextMeasurer::advances(const UIFont& font, const char32_t* codePoints, size_t count, CGFloat* out) {
+    for (size_t i = 0; i < count; ++i)
+        out[i] = advance(font, codePoints[i]);
+}
+
+void PangoTextMeasurer::advances(const UIFont& font, const char32_t* codePoints, size_t count, CGFloat* out) {
+    std::lock_guard lock(pangotext::mutex());
+    const double size = font.pointSize();
+    const int traits = traitsOf(font);
+    for (size_t i = 0; i < count; ++i) {
+        // Runs repeat their characters: the one before is often the same.
+        if (i > 0 && codePoints[i] == codePoints[i - 1]) {
+            out[i] = out[i - 1];
+            continue;
+        }
+        auto it = impl_->advances.find(AdvanceKey{size, traits, codePoints[i]});
+        out[i] = it != impl_->advances.end() ? it->second : measureAdvance(font, codePoints[i]);
+    }
+}
+
 CGFloat PangoTextMeasurer::advance(const UIFont& font, char32_t codePoint) {
     std::lock_guard lock(pangotext::mutex());
     const AdvanceKey key{font.pointSize(), traitsOf(font), codePoint};
     auto it = impl_->advances.find(key);
     if (it != impl_->advances.end()) return it->second;
+    return measureAdvance(font, codePoint);
+}
+
+CGFloat PangoTextMeasurer::measureAdvance(const UIFont& font, char32_t codePoint) {
+    const AdvanceKey key{font.pointSize(), traitsOf(font), codePoint};
     const std::string text = utf8Of(codePoint);
     pangotext::LayoutRequest r;
     r.singleLine = true;
