@@ -71,4 +71,21 @@ void Post::countHeight() {
     body->resizeHeight();
     (*cache)[pid_] = body;
     setHeight(static_cast<float>(body->frame().origin.y + body->frame().size.height + 46));
+    measuredInputs_ = measureInputs();
+    measuredCacheKey_ = cacheKey();
+    measuredIdx_ = idx();
+}
+
+size_t Post::measureInputs() const {
+    // The body and quote widths are fixed; the font size is the reader's setting.
+    const size_t h = std::hash<std::string>()(message_) * 31 + std::hash<std::string>()(quote_);
+    return (h * 31 + std::hash<std::string>()(tid_)) * 31 + std::hash<double>()(double(gPostFontSize));
+}
+
+bool Post::heightIsCurrent() const {
+    if (measuredIdx_ < 0 || measuredCacheKey_ != cacheKey() || measuredIdx_ != idx() ||
+        measuredInputs_ != measureInputs())
+        return false;
+    auto cache = ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(cacheKey(), kZBTableViewCacheType);
+    return cache && cache->count(pid_) && (quote_.empty() || cache->count("q" + pid_));
 }

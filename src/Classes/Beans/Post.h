@@ -18,6 +18,7 @@ public:
     nlohmann::ordered_json toJSON() const override;
     // The row height in the list (Post and Talk also leave their laid-out views in the list's view cache).
     void countHeight() override;
+    bool heightIsCurrent() const override;
 
     const std::string& tid() const { return tid_; }
     void setTid(std::string v) { tid_ = std::move(v); }
@@ -47,6 +48,11 @@ public:
     void setTotal(std::string v) { total_ = std::move(v); }
 
 private:
+    // What the last countHeight measured: a digest of its inputs and the list it measured for.
+    size_t measureInputs() const;
+    size_t measuredInputs_ = 0;
+    std::string measuredCacheKey_;
+    int measuredIdx_ = -1;
     std::string tid_;
     std::string pid_;
     std::string subject_;
