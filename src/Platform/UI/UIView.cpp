@@ -578,12 +578,13 @@ void UIView::drawBacking(CGContext& ctx, const CGRect& bounds, CGFloat scale) {
     cairo_t* cr = ctx.cairo();
     double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-    const double margin = tiles_.size() > 1 ? kTileRows / scale : 0;
+    // A screen (or a band) of slack either way, so a view scrolled just out of sight is not drawn again at once.
+    const double margin = std::max({kTileRows / scale, cy1 - cy0, cx1 - cx0});
     const double left = bounds.origin.x, right = left + backingWidth_ / scale;
     for (auto& tile : tiles_) {
         const double top = bounds.origin.y + tile.top / scale, bottom = top + tile.height / scale;
         if (!intersects(left, top, right, bottom, cx0, cy0, cx1, cy1)) {
-            if (tiles_.size() > 1 && !intersects(left, top - margin, right, bottom + margin, cx0, cy0, cx1, cy1)) {
+            if (!intersects(left - margin, top - margin, right + margin, bottom + margin, cx0, cy0, cx1, cy1)) {
                 if (tile.surface) cairo_surface_destroy(tile.surface);
                 tile.surface = nullptr;
                 tile.drawn = false;
