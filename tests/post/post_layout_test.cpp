@@ -20,6 +20,7 @@
 #include "Platform/Graphics/TextMeasurer.h"
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UINavigationController.h"
+#include "Platform/UI/UIWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,11 @@ TEST_F(PostLayout, PicturesFollowTheShowPicturesSwitch) {
         EXPECT_EQ(small->key(), ZBUtil::hashString(std::string("http://127.0.0.1:9/s.gif")));
         EXPECT_EQ(e[1]->frame().size.width, 32);
         EXPECT_FALSE(e[1]->interativable());
+        // The image manager is asked once the body shows in a window, not while it is only laid out.
+        EXPECT_EQ(view->pendingPictureCount(), show ? 2u : 1u);
+        auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+        window->addSubview(view);
+        EXPECT_EQ(view->pendingPictureCount(), 0u);
     }
 }
 

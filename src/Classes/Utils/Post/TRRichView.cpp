@@ -313,8 +313,16 @@ private:
         return keys.emplace(url, ZBUtil::hashString(url)).first->second;
     }
 
-    static void fetch(const ZBFadeImageViewPtr& picture, std::string_view address, CGSize compressSize) {
-        const std::string url(address);
+    // The picture's key is set now (it names the picture); the image manager is asked when the view shows.
+    void fetch(const ZBFadeImageViewPtr& picture, std::string_view address, CGSize compressSize) {
+        std::string url(address);
+        picture->setKey(keyOf(url));
+        view_.pendingPictures_.push_back({picture, std::move(url), compressSize});
+        if (view_.window()) view_.fetchPendingPictures();
+    }
+
+public:
+    static void fetchNow(const ZBFadeImageViewPtr& picture, const std::string& url, CGSize compressSize) {
         auto option = ZBImageOption::init();
         option->setKey(keyOf(url));
         option->setUrl(url);
@@ -331,6 +339,7 @@ private:
         }
     }
 
+private:
     TRRichView& view_;
     ZBTextAttributePtr plain_;
 };
@@ -338,6 +347,18 @@ private:
 TRRichView::TRRichView() = default;
 TRRichView::TRRichView(const CGRect& frame) : ZBRichView(frame) {}
 TRRichView::~TRRichView() = default;
+
+void TRRichView::didMoveToWindow() {
+    ZBRichView::didMoveToWindow();
+    if (window()) fetchPendingPictures();
+}
+
+void TRRichView::fetchPendingPictures() {
+    auto pending = std::move(pendingPictures_);
+    pendingPictures_.clear();
+    for (const auto& p : pending)
+        if (auto picture = p.picture.lock()) Layout::fetchNow(picture, p.url, p.compressSize);
+}
 
 void TRRichView::parse(const std::string& line) {
     setSpan_y_manual(10);
