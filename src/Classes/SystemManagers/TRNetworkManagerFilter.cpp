@@ -87,7 +87,7 @@ private:
 // Reads a list reply (an array whose object elements become beans) or a post page (an object whose "posts" array
 // does) straight from the parser's events: each element is built on its own and handed to `take` as soon as it
 // is complete, never a tree of the whole reply, and the nesting depth is counted on the way. The other fields
-// of a post page are kept in `fields`. Parsing stops at the first sign that the reply has the wrong shape.
+// of a post page are kept in `fields`. `take` may use the element up (move its values out). Parsing stops at the first sign that the reply has the wrong shape.
 template <class Take> class ReplyReader : public nlohmann::json_sax<ordered_json> {
 public:
     enum class Shape { List, Page };
@@ -172,7 +172,11 @@ private:
         switch (open_.back()) {
         case Kind::Elements:
             if (object) {
-                value_ = ordered_json::object();
+                // One element at a time: the last one's room (its field list) is used again.
+                if (value_.is_object())
+                    value_.get_ref<ordered_json::object_t&>().clear();
+                else
+                    value_ = ordered_json::object();
                 element_.begin(value_);
                 open_.push_back(Kind::Element);
             } else {
@@ -199,7 +203,7 @@ private:
         open_.pop_back();
         if (kind == Kind::Element) {
             element_.close();
-            if (!element_.building()) take_(std::move(value_));
+            if (!element_.building()) take_(value_);
         } else if (kind == Kind::Fields) {
             top_.close();
         }
@@ -219,7 +223,7 @@ private:
 // nests too deep).
 template <class Bean> std::optional<std::vector<std::shared_ptr<Bean>>> readList(const std::string& text) {
     std::vector<std::shared_ptr<Bean>> beans;
-    auto take = [&](ordered_json&& element) { beans.push_back(Bean::initWithDict(std::move(element))); };
+    auto take = [&](ordered_json& element) { beans.push_back(Bean::initWithDict(std::move(element))); };
     ReplyReader<decltype(take)> reader(ReplyReader<decltype(take)>::Shape::List, take);
     if (!reader.read(text)) return std::nullopt;
     return beans;
@@ -328,7 +332,7 @@ bool posts(NetworkHeader& header) {
     }
     // The page is read as it is parsed: each post becomes a bean as soon as its object is complete.
     std::vector<std::shared_ptr<Post>> page;
-    auto take = [&](ordered_json&& element) { page.push_back(Post::initWithDict(std::move(element))); };
+    auto take = [&](ordered_json& element) { page.push_back(Post::initWithDict(std::move(element))); };
     ReplyReader<decltype(take)> reader(ReplyReader<decltype(take)>::Shape::Page, take);
     reader.restart = [&] { page.clear(); };
     if (!reader.read(text)) {
