@@ -3,7 +3,9 @@
 #include "Platform/Graphics/PangoText.h"
 
 #include <algorithm>
+#include <array>
 #include <cairo.h>
+#include <limits>
 #include <cmath>
 #include <map>
 #include <pango/pangocairo.h>
@@ -292,8 +294,24 @@ using WidthCache = std::unordered_map<std::string, CGFloat, TextHash, std::equal
 constexpr size_t kMaxWidthsPerFont = 8192;
 } // namespace
 
+// The advances of one font known so far, in pages of 256 code points made as they are first needed: a run's
+// characters are looked up by index, not hashed one by one. NaN: not measured yet.
+struct AdvancePages {
+    std::vector<std::unique_ptr<std::array<CGFloat, 256>>> pages = std::vector<std::unique_ptr<std::array<CGFloat, 256>>>(0x110000 / 256);
+    CGFloat* slot(char32_t cp) {
+        if (cp >= 0x110000) return nullptr;
+        auto& page = pages[cp >> 8];
+        if (!page) {
+            page = std::make_unique<std::array<CGFloat, 256>>();
+            page->fill(std::numeric_limits<CGFloat>::quiet_NaN());
+        }
+        return &(*page)[cp & 0xFF];
+    }
+};
+
 struct PangoTextMeasurer::Impl {
     std::unordered_map<AdvanceKey, CGFloat, AdvanceKeyHash> advances;
+    std::map<std::pair<double, int>, AdvancePages> pages;
     std::map<std::pair<double, int>, FontMetrics> metrics;
     std::map<std::pair<double, int>, WidthCache> widths;
 };
@@ -323,16 +341,16 @@ void TextMeasurer::advances(const UIFont& font, const char32_t* codePoints, size
 
 void PangoTextMeasurer::advances(const UIFont& font, const char32_t* codePoints, size_t count, CGFloat* out) {
     std::lock_guard lock(pangotext::mutex());
-    const double size = font.pointSize();
-    const int traits = traitsOf(font);
+    AdvancePages& pages = impl_->pages[std::make_pair(font.pointSize(), traitsOf(font))];
     for (size_t i = 0; i < count; ++i) {
-        // Runs repeat their characters: the one before is often the same.
-        if (i > 0 && codePoints[i] == codePoints[i - 1]) {
-            out[i] = out[i - 1];
+        CGFloat* known = pages.slot(codePoints[i]);
+        if (known && !std::isnan(*known)) {
+            out[i] = *known;
             continue;
         }
-        auto it = impl_->advances.find(AdvanceKey{size, traits, codePoints[i]});
+        auto it = impl_->advances.find(AdvanceKey{font.pointSize(), traitsOf(font), codePoints[i]});
         out[i] = it != impl_->advances.end() ? it->second : measureAdvance(font, codePoints[i]);
+        if (known) *known = out[i];
     }
 }
 
