@@ -45,9 +45,10 @@ std::string postsPage(int posts) {
 std::string benchReply() {
     if (const char* path = std::getenv("TARVEL_BENCH_POST_REPLY"); path && *path) {
         std::ifstream in(path, std::ios::binary);
+        if (!in) return std::string(); // named but unreadable: the benchmark says so instead of measuring another page
         std::ostringstream bytes;
         bytes << in.rdbuf();
-        if (in) return bytes.str();
+        return bytes.str();
     }
     return postsPage(20);
 }
@@ -57,7 +58,20 @@ void BM_PostPage20(benchmark::State& state) {
     if (!gNetworkManager) gNetworkManager = std::make_shared<TRNetworkManager>();
     gShowPic = false; // no picture fetches: the figure is the layout, not the disk or the network
     const std::string reply = benchReply();
-    if (reply.empty()) state.SkipWithError("TARVEL_BENCH_POST_REPLY names no readable file");
+    if (reply.empty()) {
+        state.SkipWithError("TARVEL_BENCH_POST_REPLY names no readable file (or an empty one)");
+        return;
+    }
+    {
+        NetworkHeader check;
+        check.setReqType(106);
+        check.setData(reply);
+        if (!gNetworkManager->filter(check) || check.data().beans().empty()) {
+            state.SkipWithError("the reply is no page of posts");
+            return;
+        }
+        state.counters["posts"] = double(check.data().beans().size());
+    }
     auto cache = std::make_shared<ZBTableViewCache>();
     ZBCacheManager::sharedInstance().addObject(cache, "bench-posts", kZBTableViewCacheType, false);
     for (auto _ : state) {
