@@ -5,6 +5,8 @@
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/CGContext.h"
 #include "Platform/Graphics/UIFont.h"
+#include "Platform/UI/UIScrollView.h"
+#include "Platform/UI/UIWindow.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -19,11 +21,14 @@ namespace {
 const std::string kSentence = "今天下午在市中心的广场上举办了一场热闹的活动，很多市民都带着家人一起来参加。"
                               "Tarvel forum members took lots of photos at the event, 欢迎大家回帖分享！";
 
-std::string post2000() {
+std::string postOf(size_t characters) {
     std::string s;
-    while (tarvel::text::utf16Length(s) < 2000)
+    while (tarvel::text::utf16Length(s) < characters)
         s += kSentence;
-    return tarvel::text::utf16Prefix(s, 2000);
+    return tarvel::text::utf16Prefix(s, characters);
+}
+std::string post2000() {
+    return postOf(2000);
 }
 
 ZBTextAttributePtr attr(bool link) {
@@ -81,5 +86,40 @@ void BM_Draw2000CharacterPost(benchmark::State& state) {
     cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_Draw2000CharacterPost)->Unit(benchmark::kMillisecond);
+
+// The first frame of a screen showing a long post (2000 or 8000 characters) at the top of a scroll view in the
+// 320 x 480 window, at scale 2: the post was just laid out (not timed) and has never been drawn.
+void BM_LongPostFirstFrame(benchmark::State& state) {
+    const std::string body = postOf(size_t(state.range(0)));
+    layOut(body);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+        window->setBackgroundColor(UIColor::whiteColor());
+        auto scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 320, 480));
+        window->addSubview(scroll);
+        auto view = layOut(body);
+        view->setFrame(CGRectMake(20, 10, 280, view->frame().size.height));
+        scroll->addSubview(view);
+        scroll->setContentSize(CGSizeMake(320, view->frame().size.height + 20));
+        window->layoutIfNeeded();
+        state.ResumeTiming();
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        {
+            CGContext ctx(cr, 2);
+            window->render(ctx);
+        }
+        cairo_destroy(cr);
+        state.PauseTiming();
+        window.reset();
+        scroll.reset();
+        view.reset();
+        state.ResumeTiming();
+    }
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_LongPostFirstFrame)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,6 +17,9 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -37,11 +40,38 @@ std::string postsPage(int posts) {
     return page.dump();
 }
 
+// The reply laid out: the file TARVEL_BENCH_POST_REPLY names (the body of a forum.getPostListByTid reply of 20
+// posts), so another program can lay out the very same bytes, else the page above.
+std::string benchReply() {
+    if (const char* path = std::getenv("TARVEL_BENCH_POST_REPLY"); path && *path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return std::string(); // named but unreadable: the benchmark says so instead of measuring another page
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    return postsPage(20);
+}
+
 void BM_PostPage20(benchmark::State& state) {
     tarvel::log::setStderr(false);
     if (!gNetworkManager) gNetworkManager = std::make_shared<TRNetworkManager>();
     gShowPic = false; // no picture fetches: the figure is the layout, not the disk or the network
-    const std::string reply = postsPage(20);
+    const std::string reply = benchReply();
+    if (reply.empty()) {
+        state.SkipWithError("TARVEL_BENCH_POST_REPLY names no readable file (or an empty one)");
+        return;
+    }
+    {
+        NetworkHeader check;
+        check.setReqType(106);
+        check.setData(reply);
+        if (!gNetworkManager->filter(check) || check.data().beans().empty()) {
+            state.SkipWithError("the reply is no page of posts");
+            return;
+        }
+        state.counters["posts"] = double(check.data().beans().size());
+    }
     auto cache = std::make_shared<ZBTableViewCache>();
     ZBCacheManager::sharedInstance().addObject(cache, "bench-posts", kZBTableViewCacheType, false);
     for (auto _ : state) {
@@ -111,6 +141,21 @@ void BM_ParseLineFeedRun(benchmark::State& s) {
     parserBenchmark(s, "\r\n");
 }
 
+// Tag bodies that make a search look past the end of the tag: image and smiley tags without their attribute, and
+// an image whose quoted address never closes inside the tag.
+void BM_ParseBareImageTags(benchmark::State& s) {
+    parserBenchmark(s, "<img>");
+}
+void BM_ParseBareSmileyTags(benchmark::State& s) {
+    parserBenchmark(s, "<face>");
+}
+void BM_ParseUnclosedImageAddresses(benchmark::State& s) {
+    parserBenchmark(s, "<img src='a>");
+}
+
+BENCHMARK(BM_ParseBareImageTags)->Range(64 << 10, 1 << 20)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBareSmileyTags)->Range(64 << 10, 1 << 20)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseUnclosedImageAddresses)->Range(64 << 10, 1 << 20)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseOrdinary)->Range(64 << 10, 1 << 20)->Complexity();
 BENCHMARK(BM_ParseOpenersWithoutCloser)->Range(64 << 10, 1 << 20)->Complexity();
 BENCHMARK(BM_ParseLinkTagsWithoutCloser)->Range(64 << 10, 1 << 20)->Complexity();

@@ -93,6 +93,21 @@ TEST_F(ReplyFilter, VerdictsByCallAndReply) {
         {106, R"({"total":"2"})", true, Kind::Beans, "", 0},
         {106, R"({"total":"2","posts":"x"})", false, Kind::Text, "数据解析错误"},
         {106, "[]", false, Kind::Text, "数据解析错误"},
+        {106, R"({"posts":null,"total":"2"})", true, Kind::Beans, "", 0},
+        {106, R"({"posts":[{"pid":"1"},2,[{"pid":"x"}],{"pid":"3"}]})", true, Kind::Beans, "", 2},
+        {106, R"({"posts":[{"pid":"1"}],"posts":[{"pid":"2"},{"pid":"3"}]})", true, Kind::Beans, "", 2},
+        {106, R"({"posts":[{"pid":"1"}],"posts":null})", true, Kind::Beans, "", 0},
+        {106, R"({"posts":{"pid":"1"}})", false, Kind::Text, "数据解析错误"},
+        {106, R"({"posts":[{"pid":"1"}]} x)", false, Kind::Text, "数据解析错误"},
+        {106, R"({"posts":[{"pid":"1"})", false, Kind::Text, "数据解析错误"},
+        {106, "", false, Kind::Text, "数据解析错误"},
+        {101, "[" + thread + "] [", false, Kind::Text, "数据解析错误"},
+        {101, "[" + thread + ",", false, Kind::Text, "数据解析错误"},
+        {101, R"([{"tid":"1","options":[{"isvote":"1"},[]]},{}])", true, Kind::Beans, "", 2},
+        {101, std::string(128, '[') + std::string(128, ']'), true, Kind::Beans, "", 0},
+        {101, std::string(129, '[') + std::string(129, ']'), false, Kind::Text, "数据解析错误"},
+        {106, R"({"posts":[)" + std::string(126, '[') + std::string(126, ']') + "]}", true, Kind::Beans, "", 0},
+        {106, R"({"posts":[)" + std::string(127, '[') + std::string(127, ']') + "]}", false, Kind::Text, "数据解析错误"},
         // result codes
         {113, "0", false, Kind::Text, "删除失败"},
         {114, "1", true, Kind::Text, "删除成功"},
@@ -308,6 +323,39 @@ TEST_F(ReplyFilter, PostsCarryThePageTotal) {
         EXPECT_EQ(p->total(), "37");
     EXPECT_EQ(posts[0]->reply_num(), "5");
     EXPECT_EQ(posts[1]->pid(), "2");
+}
+
+// Beans read while the reply is parsed have every field the forum sent, whatever order and kind of value.
+TEST_F(ReplyFilter, BeansReadWhileParsingKeepEveryField) {
+    bool accepted = false;
+    auto header = run(106,
+                      R"({"posts":[{"message":"正文\n<b>x</b>","pid":50001,"first":1,"author":"会员",)"
+                      R"("quote":null,"extra":{"a":[1,{"b":2}]},"total":"9","position":"2"}],"total":137})",
+                      &accepted);
+    ASSERT_TRUE(accepted);
+    auto posts = header->data().beansAs<Post>();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0]->message(), "正文\n<b>x</b>");
+    EXPECT_EQ(posts[0]->pid(), "50001");
+    EXPECT_TRUE(posts[0]->isFirst());
+    EXPECT_EQ(posts[0]->author(), "会员");
+    EXPECT_EQ(posts[0]->quote(), "");
+    EXPECT_EQ(posts[0]->reply_num(), "9");
+    EXPECT_EQ(posts[0]->position(), "2");
+    EXPECT_EQ(posts[0]->total(), "137") << "the page total, sent after the posts";
+
+    header = run(101,
+                 R"([{"tid":"7","subject":"标题","replies":"4","digest":"1","options":[{"isvote":"1","name":"a"}]}])",
+                 &accepted);
+    ASSERT_TRUE(accepted);
+    auto threads = header->data().beansAs<Thread>();
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_EQ(threads[0]->tid(), "7");
+    EXPECT_EQ(threads[0]->subject(), "标题");
+    EXPECT_EQ(threads[0]->reply_num(), "5");
+    EXPECT_TRUE(threads[0]->isDigest());
+    EXPECT_EQ(threads[0]->options().size(), 1u);
+    EXPECT_TRUE(threads[0]->isVoted());
 }
 
 TEST_F(ReplyFilter, RepliesAreLoggedMaskedAndOnlyWhenDebugging) {

@@ -306,3 +306,38 @@ TEST_F(PagingList, DraggingTheTableByHandRefreshesAndLoadsMore) {
 }
 
 } // namespace
+
+namespace {
+
+// A row that knows its height still holds once counted.
+class KeptBean : public FixedBean {
+public:
+    using FixedBean::FixedBean;
+    bool heightIsCurrent() const override { return measured > 0; }
+};
+
+NetworkBeanList keptBeans(size_t n) {
+    NetworkBeanList out;
+    for (size_t i = 0; i < n; ++i)
+        out.push_back(std::make_shared<KeptBean>(80));
+    return out;
+}
+
+TEST_F(PagingList, MoreCountsOnlyItsOwnPageWhenEarlierRowsKeepTheirHeights) {
+    ASSERT_TRUE(list->refresh());
+    list->networkFinished(reply(keptBeans(20)));
+    for (int page = 2; page <= 3; ++page) {
+        ASSERT_TRUE(list->more());
+        list->networkFinished(reply(keptBeans(20)));
+    }
+    ASSERT_TRUE(list->more());
+    list->networkFinished(reply(beans(20))); // rows that cannot tell are counted every time
+    list->reloadCacheView();
+    const auto& rows = list->tableDatas();
+    ASSERT_EQ(rows.size(), 80u);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(std::static_pointer_cast<FixedBean>(rows[i])->measured, i < 60 ? 1 : 2) << i;
+    EXPECT_EQ(table->contentSize().height, 80 * 80);
+}
+
+} // namespace

@@ -68,6 +68,10 @@ const std::vector<Case> kCases = {
     {"double-quoted picture", "<img src=\"s.gif\" />", "S(s.gif)|"},
     {"upper-case SRC is dropped", "<IMG SRC='u'>z", "T(z)|"},
     {"picture tag without address", "a<img>b", "T(a)T(b)|"},
+    {"address only after the tag", "a<img>b<img src='u'>", "T(a)T(b)B(u)|"},
+    {"closing quote only after the tag", "<img src='u>v'>w", "T(v'>w)|"},
+    {"double quote only after the tag", "<img src=\"u>v\">w", "T(v\">w)|"},
+    {"pattern cut by the tag end", "<img src=>'u'>", "T('u'>)|"},
     // Smileys.
     {"smiley", "a<face src='images/tiger/12.gif'>b", "T(a)F(12)T(b)|"},
     {"one-digit smiley", "<face tiger/5.gif>", "F(5)|"},
@@ -96,7 +100,8 @@ TEST(PostBodyParser, BodiesGiveTheirPieces) {
 
 TEST(PostBodyParser, CollapsingKeepsEverySecondBreak) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"\n", ""}, {"\n\n", "\n"}, {"\r\n", "\n"}, {"\n\r", "\r"}, {"<br />\r\n", "\r"}, {"a\n\n\n\nb", "a\n\nb"}};
+        {"\n", ""}, {"\n\n", "\n"}, {"\r\n", "\n"}, {"\n\r", "\r"}, {"<br />\r\n", "\r"}, {"a\n\n\n\nb", "a\n\nb"},
+        {"<<br><br>", "<\n"}, {"a<br><b<br/>", "a<b"}, {"<br", "<br"}, {"x<BR />\n<br>\ny", "x\n\ny"}, {"<b>", "<b>"}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(TRPostBody::collapseBreaks(in), out) << in;
 }
@@ -109,6 +114,21 @@ TEST(PostBodyParser, AdversarialLinesEndAndTile) {
     TRPostBody::parseLine(openers, r);
     EXPECT_TRUE(r.tiled);
     EXPECT_EQ(r.covered, openers.size());
+}
+
+// A MiB of tags whose attribute search once ran to the end of the line for every tag (seconds, on the main
+// thread): each tag is searched inside itself only, and every one of them is dropped.
+TEST(PostBodyParser, AMebibyteOfBareTagsIsDroppedTagByTag) {
+    for (const std::string unit : {"<img>", "<face>", "<img src='a>", "<IMG src=\"b>"}) {
+        std::string line;
+        while (line.size() < (1u << 20))
+            line += unit;
+        Recorder r;
+        TRPostBody::parseLine(line, r);
+        EXPECT_TRUE(r.tiled) << unit;
+        EXPECT_EQ(r.covered, line.size()) << unit;
+        EXPECT_EQ(r.out, "") << unit;
+    }
 }
 
 TEST(PostBodyParser, PictureStartAndOpenableLinks) {

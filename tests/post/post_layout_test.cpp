@@ -20,9 +20,11 @@
 #include "Platform/Graphics/TextMeasurer.h"
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UINavigationController.h"
+#include "Platform/UI/UIWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +122,11 @@ TEST_F(PostLayout, PicturesFollowTheShowPicturesSwitch) {
         EXPECT_EQ(small->key(), ZBUtil::hashString(std::string("http://127.0.0.1:9/s.gif")));
         EXPECT_EQ(e[1]->frame().size.width, 32);
         EXPECT_FALSE(e[1]->interativable());
+        // The image manager is asked once the body shows in a window, not while it is only laid out.
+        EXPECT_EQ(view->pendingPictureCount(), show ? 2u : 1u);
+        auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+        window->addSubview(view);
+        EXPECT_EQ(view->pendingPictureCount(), 0u);
     }
 }
 
@@ -257,6 +264,50 @@ TEST_F(PostLayout, MissingViewCacheLeavesHeightAndLogs) {
     for (const auto& line : log.lines())
         lines += line.find("failed to get cache dict!") != std::string::npos;
     EXPECT_EQ(lines, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A row's height and views are kept while its text, the font size, its list and its place are the same and its
+// views are still cached; any change counts it again.
+TEST_F(PostLayout, RowHeightsAreKeptUntilWhatTheyMeasureChanges) {
+    auto cache = addViewCache("posts-2");
+    auto post = std::make_shared<Post>();
+    post->setCacheKey("posts-2");
+    post->setPid("21");
+    post->setQuote("quoted");
+    post->setMessage("hello world");
+    auto talk = std::make_shared<Talk>();
+    talk->setCacheKey("posts-2");
+    talk->setIdx(3);
+    talk->setMessage("hi there");
+    for (ZBTableBean* bean : {static_cast<ZBTableBean*>(post.get()), static_cast<ZBTableBean*>(talk.get())}) {
+        EXPECT_FALSE(bean->heightIsCurrent()) << "never counted";
+        bean->countHeight();
+        EXPECT_TRUE(bean->heightIsCurrent());
+    }
+    const struct {
+        const char* change;
+        std::function<void()> apply, undo;
+    } changes[] = {
+        {"text", [&] { post->setMessage("other"); talk->setMessage("other"); },
+         [&] { post->setMessage("hello world"); talk->setMessage("hi there"); }},
+        {"font size", [&] { gPostFontSize = 19; }, [&] { gPostFontSize = 16; }},
+        {"place", [&] { post->setIdx(7); talk->setIdx(4); }, [&] { post->setIdx(0); talk->setIdx(3); }},
+        {"list", [&] { post->setCacheKey("posts-3"); talk->setCacheKey("posts-3"); },
+         [&] { post->setCacheKey("posts-2"); talk->setCacheKey("posts-2"); }},
+        {"views gone", [&] { cache->erase("q21"); cache->erase("3"); }, [&] { post->countHeight(); talk->countHeight(); }},
+    };
+    for (const auto& c : changes) {
+        c.apply();
+        EXPECT_FALSE(post->heightIsCurrent()) << c.change;
+        EXPECT_FALSE(talk->heightIsCurrent()) << c.change;
+        c.undo();
+        EXPECT_TRUE(post->heightIsCurrent()) << c.change;
+        EXPECT_TRUE(talk->heightIsCurrent()) << c.change;
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UIView.h"
+#include "Platform/UI/UIWindow.h"
 
 #include <cairo.h>
 
@@ -142,6 +143,9 @@ int main(int argc, char** argv) {
         y += post->height();
     }
     page->setFrame(CGRectMake(0, 0, 320, y));
+    // Shown in a window, as the thread screen shows its rows: the bodies ask for their pictures now.
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, y));
+    window->addSubview(page);
     // Pictures arrive over the network; give them time before drawing.
     tarvel::RunLoop::main().runUntilQuiet(20);
     // ... and the fade-in that follows each one.

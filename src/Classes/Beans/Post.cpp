@@ -11,23 +11,37 @@
 
 using nlohmann::ordered_json;
 
-std::shared_ptr<Post> Post::initWithDict(const ordered_json& dict) {
-    using namespace beanfields;
+namespace {
+// One reading for both kinds of dictionary: a kept one, or a used-up one through a FieldReader.
+template <class Dict> std::shared_ptr<Post> postOf(Dict& dict) {
+    using beanfields::field;
+    using beanfields::flag;
     auto p = std::make_shared<Post>();
-    p->tid_ = text(dict, "tid");
-    p->pid_ = text(dict, "pid");
-    p->subject_ = text(dict, "subject");
-    p->message_ = text(dict, "message");
-    p->reply_num_ = text(dict, "total");
-    p->isFirst_ = flag(dict, "first");
-    p->position_ = text(dict, "position");
-    p->author_ = text(dict, "author");
-    p->authorid_ = text(dict, "authorid");
-    p->avatar_url_ = text(dict, "avatar");
-    p->dateline_ = text(dict, "dateline");
-    p->quote_ = text(dict, "quote");
-    p->total_ = text(dict, "total");
+    p->setTid(field(dict, "tid"));
+    p->setPid(field(dict, "pid"));
+    p->setSubject(field(dict, "subject"));
+    p->setMessage(field(dict, "message"));
+    std::string total = field(dict, "total");
+    p->setReply_num(total);
+    p->setIsFirst(flag(dict, "first"));
+    p->setPosition(field(dict, "position"));
+    p->setAuthor(field(dict, "author"));
+    p->setAuthorid(field(dict, "authorid"));
+    p->setAvatar_url(field(dict, "avatar"));
+    p->setDateline(field(dict, "dateline"));
+    p->setQuote(field(dict, "quote"));
+    p->setTotal(std::move(total));
     return p;
+}
+} // namespace
+
+std::shared_ptr<Post> Post::initWithDict(const ordered_json& dict) {
+    return postOf(dict);
+}
+
+std::shared_ptr<Post> Post::initWithDict(ordered_json&& dict) {
+    beanfields::FieldReader reader(dict);
+    return postOf(reader);
 }
 
 ordered_json Post::toJSON() const {
@@ -71,4 +85,21 @@ void Post::countHeight() {
     body->resizeHeight();
     (*cache)[pid_] = body;
     setHeight(static_cast<float>(body->frame().origin.y + body->frame().size.height + 46));
+    measuredInputs_ = measureInputs();
+    measuredCacheKey_ = cacheKey();
+    measuredIdx_ = idx();
+}
+
+size_t Post::measureInputs() const {
+    // The body and quote widths are fixed; the font size is the reader's setting.
+    const size_t h = std::hash<std::string>()(message_) * 31 + std::hash<std::string>()(quote_);
+    return (h * 31 + std::hash<std::string>()(tid_)) * 31 + std::hash<double>()(double(gPostFontSize));
+}
+
+bool Post::heightIsCurrent() const {
+    if (measuredIdx_ < 0 || measuredCacheKey_ != cacheKey() || measuredIdx_ != idx() ||
+        measuredInputs_ != measureInputs())
+        return false;
+    auto cache = ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(cacheKey(), kZBTableViewCacheType);
+    return cache && cache->count(pid_) && (quote_.empty() || cache->count("q" + pid_));
 }

@@ -15,9 +15,12 @@ public:
     Post() = default;
     // Reads the forum's JSON object; a missing key (or a value that is no object at all) leaves the field empty.
     static std::shared_ptr<Post> initWithDict(const nlohmann::ordered_json& dict);
+    // The same from a dictionary that is used up: its texts are moved into the bean.
+    static std::shared_ptr<Post> initWithDict(nlohmann::ordered_json&& dict);
     nlohmann::ordered_json toJSON() const override;
     // The row height in the list (Post and Talk also leave their laid-out views in the list's view cache).
     void countHeight() override;
+    bool heightIsCurrent() const override;
 
     const std::string& tid() const { return tid_; }
     void setTid(std::string v) { tid_ = std::move(v); }
@@ -47,6 +50,11 @@ public:
     void setTotal(std::string v) { total_ = std::move(v); }
 
 private:
+    // What the last countHeight measured: a digest of its inputs and the list it measured for.
+    size_t measureInputs() const;
+    size_t measuredInputs_ = 0;
+    std::string measuredCacheKey_;
+    int measuredIdx_ = -1;
     std::string tid_;
     std::string pid_;
     std::string subject_;

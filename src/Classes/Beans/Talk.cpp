@@ -51,4 +51,19 @@ void Talk::countHeight() {
     view->resizeHeight();
     setHeight(static_cast<float>(view->frame().origin.y + view->frame().size.height + 5 + 10));
     (*cache)[std::to_string(idx())] = view;
+    measuredInputs_ = measureInputs();
+    measuredCacheKey_ = cacheKey();
+    measuredIdx_ = idx();
+}
+
+size_t Talk::measureInputs() const {
+    return std::hash<std::string>()(message_) * 31 + std::hash<double>()(double(gPostFontSize));
+}
+
+bool Talk::heightIsCurrent() const {
+    if (measuredIdx_ < 0 || measuredCacheKey_ != cacheKey() || measuredIdx_ != idx() ||
+        measuredInputs_ != measureInputs())
+        return false;
+    auto cache = ZBCacheManager::sharedInstance().getObjectAs<ZBTableViewCache>(cacheKey(), kZBTableViewCacheType);
+    return cache && cache->count(std::to_string(idx()));
 }

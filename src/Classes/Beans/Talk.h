@@ -18,6 +18,7 @@ public:
     nlohmann::ordered_json toJSON() const override;
     // The row height in the list (Post and Talk also leave their laid-out views in the list's view cache).
     void countHeight() override;
+    bool heightIsCurrent() const override;
 
     const std::string& uid() const { return uid_; }
     void setUid(std::string v) { uid_ = std::move(v); }
@@ -35,6 +36,11 @@ public:
     void setPmid(std::string v) { pmid_ = std::move(v); }
 
 private:
+    // What the last countHeight measured: a digest of its inputs and the list it measured for.
+    size_t measureInputs() const;
+    size_t measuredInputs_ = 0;
+    std::string measuredCacheKey_;
+    int measuredIdx_ = -1;
     std::string uid_;
     std::string avatar_url_;
     std::string nickname_;

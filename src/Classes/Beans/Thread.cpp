@@ -7,30 +7,31 @@
 
 using nlohmann::ordered_json;
 
-std::shared_ptr<Thread> Thread::initWithDict(const ordered_json& dict) {
+// One reading for both kinds of dictionary: a kept one, or a used-up one through a FieldReader.
+template <class Dict> std::shared_ptr<Thread> Thread::read(Dict& dict) {
     using namespace beanfields;
     auto t = std::make_shared<Thread>();
-    t->fid_ = text(dict, "fid");
-    t->fname_ = text(dict, "fname");
-    t->url_ = text(dict, "url");
+    t->fid_ = field(dict, "fid");
+    t->fname_ = field(dict, "fname");
+    t->url_ = field(dict, "url");
     t->hasChild_ = flag(dict, "haschild");
-    t->tid_ = text(dict, "tid");
-    t->dateline_ = text(dict, "dateline");
-    t->view_num_ = text(dict, "views");
+    t->tid_ = field(dict, "tid");
+    t->dateline_ = field(dict, "dateline");
+    t->view_num_ = field(dict, "views");
     // The server counts replies; the row shows posts, the starter's included.
-    const long long replies = tarvel::text::longLongValue(text(dict, "replies"));
+    const long long replies = tarvel::text::longLongValue(field(dict, "replies"));
     t->reply_num_ = std::to_string(replies < LLONG_MAX ? replies + 1 : replies);
-    t->authorid_ = text(dict, "authorid");
-    t->imgurl_ = text(dict, "attachment");
+    t->authorid_ = field(dict, "authorid");
+    t->imgurl_ = field(dict, "attachment");
     t->isDigest_ = flag(dict, "digest");
     t->isHighlight_ = flag(dict, "highlight");
     t->isFav_ = flag(dict, "isfav");
-    t->subject_ = text(dict, "subject");
-    t->author_ = text(dict, "author");
-    t->message_ = text(dict, "message");
-    t->tag_ = text(dict, "tag");
-    t->vote_num_ = text(dict, "votes");
-    t->status_ = text(dict, "status");
+    t->subject_ = field(dict, "subject");
+    t->author_ = field(dict, "author");
+    t->message_ = field(dict, "message");
+    t->tag_ = field(dict, "tag");
+    t->vote_num_ = field(dict, "votes");
+    t->status_ = field(dict, "status");
     t->options_.reserve(10);
     if (const auto* options = find(dict, "options"); options && options->is_array()) {
         for (const auto& option : *options) {
@@ -40,8 +41,17 @@ std::shared_ptr<Thread> Thread::initWithDict(const ordered_json& dict) {
         }
     }
     t->ismult_ = flag(dict, "ismult");
-    t->power_ = text(dict, "power");
+    t->power_ = field(dict, "power");
     return t;
+}
+
+std::shared_ptr<Thread> Thread::initWithDict(const ordered_json& dict) {
+    return read(dict);
+}
+
+std::shared_ptr<Thread> Thread::initWithDict(ordered_json&& dict) {
+    beanfields::FieldReader reader(dict);
+    return read(reader);
 }
 
 ordered_json Thread::toJSON() const {

@@ -15,6 +15,8 @@ public:
     Thread() = default;
     // Reads the forum's JSON object; a missing key (or a value that is no object at all) leaves the field empty.
     static std::shared_ptr<Thread> initWithDict(const nlohmann::ordered_json& dict);
+    // The same from a dictionary that is used up: its texts are moved into the bean.
+    static std::shared_ptr<Thread> initWithDict(nlohmann::ordered_json&& dict);
     nlohmann::ordered_json toJSON() const override;
     // The row height in the list (Post and Talk also leave their laid-out views in the list's view cache).
     void countHeight() override;
@@ -71,6 +73,7 @@ public:
     void setUrl(std::string v) { url_ = std::move(v); }
 
 private:
+    template <class Dict> static std::shared_ptr<Thread> read(Dict& dict);
     std::string tid_;
     std::string subject_;
     std::string dateline_;

@@ -29,6 +29,9 @@ PangoContext* drawingContext(cairo_t* cr);
 // The metrics the client lays text out with: one line is 1.2 times the point size, the font's own ascent and
 // descent centred in it.
 FontMetrics metrics(PangoContext* context, const UIFont& font);
+// metrics() of the drawing context set up for `cr`, remembered per font and pixel scale (asking pango for them
+// costs more than drawing a short line). Called with the pango lock held.
+FontMetrics drawingMetrics(PangoContext* context, cairo_t* cr, const UIFont& font);
 
 struct LayoutRequest {
     CGFloat width = 0; // <= 0: no wrapping

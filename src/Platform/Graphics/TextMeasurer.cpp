@@ -3,7 +3,9 @@
 #include "Platform/Graphics/PangoText.h"
 
 #include <algorithm>
+#include <array>
 #include <cairo.h>
+#include <limits>
 #include <cmath>
 #include <map>
 #include <pango/pangocairo.h>
@@ -126,6 +128,19 @@ FontMetrics metrics(PangoContext* context, const UIFont& font) {
     out.lineHeight = font.pointSize() * 1.2;
     out.ascender = (out.lineHeight - (ascent + descent)) / 2 + ascent;
     out.descender = out.ascender - out.lineHeight;
+    return out;
+}
+
+FontMetrics drawingMetrics(PangoContext* context, cairo_t* cr, const UIFont& font) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    using Key = std::tuple<double, bool, bool, double, double, double, double>;
+    static std::map<Key, FontMetrics> known;
+    const Key key{font.pointSize(), font.isBold(), font.isItalic(), m.xx, m.yx, m.xy, m.yy};
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    const FontMetrics out = metrics(context, font);
+    if (known.size() > 256) known.clear();
+    known.emplace(key, out);
     return out;
 }
 
@@ -268,11 +283,37 @@ std::string utf8Of(char32_t cp) {
     const int n = g_unichar_to_utf8(static_cast<gunichar>(cp), buf);
     return std::string(buf, static_cast<size_t>(n));
 }
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using WidthCache = std::unordered_map<std::string, CGFloat, TextHash, std::equal_to<>>;
+// Line widths kept per font: labels and runs are measured again every time they are laid out or drawn. Bounded,
+// so a long session with ever new texts does not grow without end.
+constexpr size_t kMaxWidthsPerFont = 8192;
 } // namespace
+
+// The advances of one font known so far, in pages of 256 code points made as they are first needed: a run's
+// characters are looked up by index, not hashed one by one. NaN: not measured yet.
+struct AdvancePages {
+    std::vector<std::unique_ptr<std::array<CGFloat, 256>>> pages = std::vector<std::unique_ptr<std::array<CGFloat, 256>>>(0x110000 / 256);
+    CGFloat* slot(char32_t cp) {
+        if (cp >= 0x110000) return nullptr;
+        auto& page = pages[cp >> 8];
+        if (!page) {
+            page = std::make_unique<std::array<CGFloat, 256>>();
+            page->fill(std::numeric_limits<CGFloat>::quiet_NaN());
+        }
+        return &(*page)[cp & 0xFF];
+    }
+};
 
 struct PangoTextMeasurer::Impl {
     std::unordered_map<AdvanceKey, CGFloat, AdvanceKeyHash> advances;
+    std::map<std::pair<double, int>, AdvancePages> pages;
     std::map<std::pair<double, int>, FontMetrics> metrics;
+    std::map<std::pair<double, int>, WidthCache> widths;
 };
 
 PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_unique<Impl>()) {}
@@ -293,11 +334,36 @@ FontMetrics PangoTextMeasurer::metrics(const UIFont& font) {
     return m;
 }
 
+void TextMeasurer::advances(const UIFont& font, const char32_t* codePoints, size_t count, CGFloat* out) {
+    for (size_t i = 0; i < count; ++i)
+        out[i] = advance(font, codePoints[i]);
+}
+
+void PangoTextMeasurer::advances(const UIFont& font, const char32_t* codePoints, size_t count, CGFloat* out) {
+    std::lock_guard lock(pangotext::mutex());
+    AdvancePages& pages = impl_->pages[std::make_pair(font.pointSize(), traitsOf(font))];
+    for (size_t i = 0; i < count; ++i) {
+        CGFloat* known = pages.slot(codePoints[i]);
+        if (known && !std::isnan(*known)) {
+            out[i] = *known;
+            continue;
+        }
+        auto it = impl_->advances.find(AdvanceKey{font.pointSize(), traitsOf(font), codePoints[i]});
+        out[i] = it != impl_->advances.end() ? it->second : measureAdvance(font, codePoints[i]);
+        if (known) *known = out[i];
+    }
+}
+
 CGFloat PangoTextMeasurer::advance(const UIFont& font, char32_t codePoint) {
     std::lock_guard lock(pangotext::mutex());
     const AdvanceKey key{font.pointSize(), traitsOf(font), codePoint};
     auto it = impl_->advances.find(key);
     if (it != impl_->advances.end()) return it->second;
+    return measureAdvance(font, codePoint);
+}
+
+CGFloat PangoTextMeasurer::measureAdvance(const UIFont& font, char32_t codePoint) {
+    const AdvanceKey key{font.pointSize(), traitsOf(font), codePoint};
     const std::string text = utf8Of(codePoint);
     pangotext::LayoutRequest r;
     r.singleLine = true;
@@ -312,15 +378,20 @@ CGFloat PangoTextMeasurer::advance(const UIFont& font, char32_t codePoint) {
 
 CGFloat PangoTextMeasurer::lineWidth(const UIFont& font, std::string_view text) {
     if (text.empty()) return 0;
-    const std::string clean = pangotext::clean(text);
     std::lock_guard lock(pangotext::mutex());
+    WidthCache& cache = impl_->widths[std::make_pair(font.pointSize(), traitsOf(font))];
+    if (auto it = cache.find(text); it != cache.end()) return it->second;
+    if (cache.size() >= kMaxWidthsPerFont) cache.clear();
+    const std::string clean = pangotext::clean(text);
     pangotext::LayoutRequest r;
     r.singleLine = true;
     PangoLayout* layout = pangotext::makeLayout(pangotext::measuringContext(), font, clean, r);
     int width = 0;
     pango_layout_get_size(layout, &width, nullptr);
     g_object_unref(layout);
-    return width / double(PANGO_SCALE);
+    const CGFloat w = width / double(PANGO_SCALE);
+    cache.emplace(std::string(text), w);
+    return w;
 }
 
 TextLayout PangoTextMeasurer::layout(const UIFont& font, std::string_view text, CGFloat width, NSLineBreakMode mode,

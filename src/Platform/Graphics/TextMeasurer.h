@@ -35,6 +35,9 @@ public:
     virtual FontMetrics metrics(const UIFont& font) = 0;
     // Exact advance of one code point.
     virtual CGFloat advance(const UIFont& font, char32_t codePoint) = 0;
+    // The advances of `count` code points into `out`, as advance() gives them one by one (a run of text is
+    // measured in one call).
+    virtual void advances(const UIFont& font, const char32_t* codePoints, size_t count, CGFloat* out);
     // Exact width of the text on one line; line breaks count as glyphs.
     virtual CGFloat lineWidth(const UIFont& font, std::string_view text) = 0;
     // The text in lines of at most `width` (no limit when width <= 0) by the mode; at most maxLines lines
@@ -58,6 +61,7 @@ public:
 
     FontMetrics metrics(const UIFont& font) override;
     CGFloat advance(const UIFont& font, char32_t codePoint) override;
+    void advances(const UIFont& font, const char32_t* codePoints, size_t count, CGFloat* out) override;
     CGFloat lineWidth(const UIFont& font, std::string_view text) override;
     TextLayout layout(const UIFont& font, std::string_view text, CGFloat width, NSLineBreakMode mode,
                       int maxLines) override;
@@ -65,6 +69,8 @@ public:
     static std::shared_ptr<PangoTextMeasurer> shared();
 
 private:
+    // Measures and remembers one advance; the pango lock is held.
+    CGFloat measureAdvance(const UIFont& font, char32_t codePoint);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -125,7 +125,7 @@ void drawLayout(CGContext& ctx, const UIFont& font, const std::string& clean, co
     cairo_t* cr = ctx.cairo();
     std::lock_guard lock(pt::mutex());
     PangoContext* pc = pt::drawingContext(cr);
-    const tarvel::FontMetrics metrics = pt::metrics(pc, font);
+    const tarvel::FontMetrics metrics = pt::drawingMetrics(pc, cr, font);
     PangoLayout* layout = pt::makeLayout(pc, font, clean, r);
     const tarvel::TextLayout lines = pt::linesOf(layout, clean, r, metrics.lineHeight);
     cairo_save(cr);
@@ -164,19 +164,47 @@ CGSize drawAtPoint(std::string_view text, CGPoint point, const UIFontPtr& font) 
     return size;
 }
 
-CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const UIFontPtr& font, NSLineBreakMode mode) {
-    if (!font || text.empty()) return CGSizeZero;
-    const CGSize full = sizeWithFont(text, font);
-    const CGSize size = CGSizeMake(width > 0 ? std::min(full.width, width) : full.width, full.height);
+void drawLineAtPoint(std::string_view text, CGPoint point, const UIFontPtr& font) {
     CGContextRef ctx = UIGraphicsGetCurrentContext();
-    if (!ctx) return size;
+    if (!ctx || !font || text.empty()) return;
+    tarvel::pangotext::LayoutRequest r;
+    r.singleLine = true;
+    drawLayout(*ctx, *font, tarvel::pangotext::clean(text), r, CGRectMake(point.x, point.y, 0, 0), NSTextAlignmentLeft,
+               false);
+}
+
+void drawLineAtPoint(std::string_view text, CGPoint point, CGFloat width, const UIFontPtr& font,
+                     NSLineBreakMode mode) {
+    CGContextRef ctx = UIGraphicsGetCurrentContext();
+    if (!ctx || !font || text.empty()) return;
     tarvel::pangotext::LayoutRequest r;
     r.singleLine = true;
     r.width = width;
     r.mode = mode;
     drawLayout(*ctx, *font, tarvel::pangotext::clean(text), r, CGRectMake(point.x, point.y, width, 0),
                NSTextAlignmentLeft, true);
-    return size;
+}
+
+CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const UIFontPtr& font, NSLineBreakMode mode) {
+    if (!font || text.empty()) return CGSizeZero;
+    const CGSize full = sizeWithFont(text, font);
+    drawLineAtPoint(text, point, width, font, mode);
+    return CGSizeMake(width > 0 ? std::min(full.width, width) : full.width, full.height);
+}
+
+void drawLinesInRect(std::string_view text, const CGRect& rect, const UIFontPtr& font, NSLineBreakMode mode,
+                     NSTextAlignment alignment, int numberOfLines) {
+    CGContextRef ctx = UIGraphicsGetCurrentContext();
+    if (!ctx || !font || text.empty()) return;
+    const int lines = combinedLimit(
+        linesFitting(rect.height(), tarvel::TextMeasurer::current().metrics(*font).lineHeight), numberOfLines);
+    tarvel::pangotext::LayoutRequest r;
+    r.width = rect.width();
+    r.mode = mode;
+    r.maxLines = lines;
+    drawLayout(*ctx, *font, tarvel::pangotext::clean(text), r,
+               CGRectMake(rect.minX(), rect.minY(), rect.width(), rect.height()), alignment,
+               mode == NSLineBreakByClipping);
 }
 
 CGSize drawInRect(std::string_view text, const CGRect& rect, const UIFontPtr& font, NSLineBreakMode mode,
@@ -185,14 +213,6 @@ CGSize drawInRect(std::string_view text, const CGRect& rect, const UIFontPtr& fo
     auto& m = tarvel::TextMeasurer::current();
     const int lines = combinedLimit(linesFitting(rect.height(), m.metrics(*font).lineHeight), numberOfLines);
     const CGSize size = sizeWithFont(text, font, rect.width(), mode, lines);
-    CGContextRef ctx = UIGraphicsGetCurrentContext();
-    if (!ctx) return size;
-    tarvel::pangotext::LayoutRequest r;
-    r.width = rect.width();
-    r.mode = mode;
-    r.maxLines = lines;
-    drawLayout(*ctx, *font, tarvel::pangotext::clean(text), r,
-               CGRectMake(rect.minX(), rect.minY(), rect.width(), rect.height()), alignment,
-               mode == NSLineBreakByClipping);
+    drawLinesInRect(text, rect, font, mode, alignment, numberOfLines);
     return size;
 }

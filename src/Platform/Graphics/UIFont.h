@@ -111,8 +111,14 @@ CGFloat exactWidthOfText(std::string_view text, const UIFontPtr& font);
 
 // One line with the top of the line box at `point` (the baseline at point.y + ascender).
 CGSize drawAtPoint(std::string_view text, CGPoint point, const UIFontPtr& font);
+// drawAtPoint without measuring: for text whose size the caller has laid out already (rich text pieces).
+void drawLineAtPoint(std::string_view text, CGPoint point, const UIFontPtr& font);
+void drawLineAtPoint(std::string_view text, CGPoint point, CGFloat width, const UIFontPtr& font, NSLineBreakMode mode);
 // One line cut to `width` by the mode (clipped, or truncated with "…").
 CGSize drawAtPoint(std::string_view text, CGPoint point, CGFloat width, const UIFontPtr& font, NSLineBreakMode mode);
+// drawInRect without measuring (the caller measured the text already).
+void drawLinesInRect(std::string_view text, const CGRect& rect, const UIFontPtr& font, NSLineBreakMode mode,
+                     NSTextAlignment alignment, int numberOfLines);
 // Wrapped in the rectangle's width, lines that fit its height, aligned left, centred or right; the first line
 // at the top of the rectangle. `numberOfLines` 0 means as many as fit.
 CGSize drawInRect(std::string_view text, const CGRect& rect, const UIFontPtr& font,

@@ -40,7 +40,10 @@ public:
     bool adjustsFontSizeToFitWidth() const { return adjusts_; }
     void setAdjustsFontSizeToFitWidth(bool a);
     CGFloat minimumFontSize() const { return minimumFontSize_; }
-    void setMinimumFontSize(CGFloat s) { minimumFontSize_ = s; }
+    void setMinimumFontSize(CGFloat s) {
+        minimumFontSize_ = s;
+        fitted_.reset();
+    }
 
     // The font the text is drawn with now (smaller than font() when it was shrunk to fit).
     UIFontPtr fittedFont() const;
@@ -51,7 +54,20 @@ public:
     void drawRect(const CGRect& rect) override;
 
 private:
-    void changed();
+    // A change of what is drawn; `remeasure` when it changes what the text measures (text, font, lines, mode).
+    void changed(bool remeasure);
+    // The single-line size of the text in `f`, measured once per text and font.
+    CGSize lineSize(const UIFontPtr& f) const;
+    // What was measured for the text as it is now (cleared by every change of text or style): the font fitted to
+    // a width, the one-line size, and the text block for a bounds size and line count.
+    mutable UIFontPtr fitted_;
+    mutable CGFloat fittedWidth_ = -1;
+    mutable UIFontPtr lineFont_;
+    mutable CGSize lineSize_{};
+    mutable bool rectValid_ = false;
+    mutable CGSize rectBounds_{};
+    mutable int rectLines_ = 0;
+    mutable CGSize rectSize_{};
     std::string text_;
     UIFontPtr font_;
     UIColorPtr textColor_;

@@ -14,6 +14,7 @@
 namespace {
 
 uint64_t gChangeCount = 1;
+uint64_t gBackingSurfacesMade = 0;
 
 CGAffineTransform translation(CGFloat x, CGFloat y) {
     return CGAffineTransformMakeTranslation(x, y);
@@ -111,7 +112,7 @@ UIView::UIView(const CGRect& frame) : layer_(std::make_shared<CALayer>()) {
 }
 
 UIView::~UIView() {
-    if (backing_) cairo_surface_destroy(backing_);
+    releaseBacking();
     if (layer_) layer_->view_ = nullptr;
     for (auto& sub : subviews_)
         if (sub) sub->superview_ = nullptr;
@@ -268,6 +269,12 @@ void UIView::moveToWindow(UIWindow* oldWindow, UIWindow* newWindow) {
     for (auto& s : subs)
         s->moveToWindow(oldWindow, newWindow);
     if (newWindow == nullptr && isFirstResponder()) resignFirstResponder();
+    if (newWindow == nullptr && !tiles_.empty()) {
+        // Out of every window (a row kept in a list's view cache, a screen popped): its pixels go, and it draws
+        // again when it is shown.
+        releaseBacking();
+        contentStale_ = true;
+    }
     didMoveToWindow();
 }
 
@@ -433,19 +440,14 @@ void UIView::drawBackground(CGContext& ctx, const CGRect& bounds) {
 }
 
 void UIView::drawOwnContent(CGContext& ctx, const CGRect& bounds) {
-    cairo_t* cr = ctx.cairo();
     drawBackground(ctx, bounds);
     layer_->drawContents(ctx, bounds);
     const CGFloat scale = ctx.scale() > 0 ? ctx.scale() : 1;
-    if (needsDisplay_ || backingScale_ != scale) redisplay(ctx, bounds, scale);
-    if (backing_) {
-        cairo_save(cr);
-        cairo_translate(cr, bounds.origin.x, bounds.origin.y);
-        cairo_scale(cr, 1 / backingScale_, 1 / backingScale_);
-        cairo_set_source_surface(cr, backing_, 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
+    if (needsDisplay_ || backingScale_ != scale) {
+        needsDisplay_ = false;
+        contentStale_ = true;
     }
+    drawBacking(ctx, bounds, scale);
 }
 
 void UIView::drawRect(const CGRect&) {
@@ -453,69 +455,173 @@ void UIView::drawRect(const CGRect&) {
 }
 
 namespace {
-bool surfaceIsBlank(cairo_surface_t* s) {
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s), w = cairo_image_surface_get_width(s),
-              h = cairo_image_surface_get_height(s);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-        for (int x = 0; x < w; ++x)
-            if (row[x] != 0) return false;
-    }
-    return true;
+
+// A tall view's kept drawing is cut into bands of this many pixel rows: only the bands on screen are drawn and
+// kept, so a long post or a tall page holds about a screen of pixels, not its whole height.
+constexpr int kTileRows = 512;
+constexpr int kTallPixels = 2 * kTileRows;
+// Wider than this, a view is drawn straight into the frame each time (no band of it would fit in memory).
+constexpr double kMaxBackingWidth = 8192;
+
+bool intersects(double ax0, double ay0, double ax1, double ay1, double bx0, double by0, double bx1, double by1) {
+    return ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
 }
+
 } // namespace
 
-void UIView::redisplay(CGContext& ctx, const CGRect& bounds, CGFloat scale) {
-    needsDisplay_ = false;
-    backingScale_ = scale;
-    ++displayCount_;
-    if (backing_) {
-        cairo_surface_destroy(backing_);
-        backing_ = nullptr;
+size_t UIView::backingBytes() const {
+    size_t bytes = 0;
+    for (const auto& tile : tiles_)
+        if (tile.surface)
+            bytes += size_t(cairo_image_surface_get_stride(tile.surface)) * size_t(cairo_image_surface_get_height(tile.surface));
+    return bytes;
+}
+
+uint64_t UIView::backingSurfacesMade() {
+    return gBackingSurfacesMade;
+}
+
+void UIView::releaseBacking() {
+    for (auto& tile : tiles_)
+        if (tile.surface) cairo_surface_destroy(tile.surface);
+    tiles_.clear();
+    backingWidth_ = backingHeight_ = 0;
+}
+
+void UIView::drawTile(BackingTile& tile, const CGRect& bounds, CGFloat scale) {
+    // drawRect goes into a recording first: a band that got no ink (most views draw nothing of their own) gets
+    // no pixels at all; one with ink is played into pixels kept from before when there are some.
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* rcr = cairo_create(recording);
+    // The same points-to-pixels transform as the frame's (moved by whole pixel rows), so text lands on the same
+    // pixels whether the view is kept in one piece, in bands, or drawn straight into the frame.
+    cairo_translate(rcr, 0, -tile.top);
+    cairo_scale(rcr, scale, scale);
+    {
+        CGContext rctx(rcr, scale);
+        rctx.translateCTM(-bounds.origin.x, -bounds.origin.y);
+        const CGRect band = tiles_.size() == 1
+                                ? bounds
+                                : CGRectMake(bounds.origin.x, bounds.origin.y + tile.top / scale, bounds.size.width,
+                                             tile.height / scale);
+        UIGraphicsPushContext(&rctx);
+        baseDrawRectCalled_ = false;
+        drawRect(band);
+        UIGraphicsPopContext();
     }
-    const double pw = std::ceil(bounds.size.width * scale), ph = std::ceil(bounds.size.height * scale);
-    // Kept content has to fit in memory and in a picture (32767 pixels a side at most); beyond that (or with no
-    // size) the view draws straight into the frame. A picture that cannot be made must never be painted: it would
-    // put the frame's context in an error state and blank everything drawn after it.
-    constexpr double kMaxSide = 32767;
-    cairo_surface_t* surface = nullptr;
-    if (pw >= 1 && ph >= 1 && pw * ph <= 4096.0 * 4096.0 && pw <= kMaxSide && ph <= kMaxSide) {
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pw), int(ph));
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) { // out of memory: drawn live instead
-            cairo_surface_destroy(surface);
-            surface = nullptr;
+    cairo_destroy(rcr);
+    tile.drawn = true;
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_recording_surface_ink_extents(recording, &x, &y, &w, &h);
+    if (w <= 0 || h <= 0 || x >= backingWidth_ || y >= tile.height || x + w <= 0 || y + h <= 0) {
+        if (tile.surface) cairo_surface_destroy(tile.surface);
+        tile.surface = nullptr;
+        cairo_surface_destroy(recording);
+        return;
+    }
+    const bool fresh = !tile.surface;
+    if (fresh) {
+        tile.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backingWidth_, tile.height);
+        ++gBackingSurfacesMade;
+        // A picture that cannot be made (out of memory) is never painted: it would put the frame's context in an
+        // error state and blank everything drawn after it. The band shows nothing until it can be made.
+        if (cairo_surface_status(tile.surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(tile.surface);
+            tile.surface = nullptr;
+            cairo_surface_destroy(recording);
+            return;
         }
     }
-    if (!surface) {
+    cairo_t* bcr = cairo_create(tile.surface);
+    if (!fresh) {
+        cairo_set_operator(bcr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(bcr);
+        cairo_set_operator(bcr, CAIRO_OPERATOR_OVER);
+    }
+    cairo_set_source_surface(bcr, recording, 0, 0);
+    cairo_paint(bcr);
+    cairo_destroy(bcr);
+    cairo_surface_destroy(recording);
+}
+
+void UIView::drawBacking(CGContext& ctx, const CGRect& bounds, CGFloat scale) {
+    const double pw = std::ceil(bounds.size.width * scale), ph = std::ceil(bounds.size.height * scale);
+    if (pw < 1 || ph < 1) {
+        releaseBacking();
+        contentStale_ = false;
+        return;
+    }
+    if (pw > kMaxBackingWidth) {
+        // Nothing kept: drawn into the frame, clipped to the view, on every frame that shows it.
+        releaseBacking();
+        ++displayCount_;
         ctx.saveGState();
         ctx.clipToRect(bounds);
         UIGraphicsPushContext(&ctx);
         drawRect(bounds);
         UIGraphicsPopContext();
         ctx.restoreGState();
-        needsDisplay_ = pw >= 1 && ph >= 1; // drawn live: draw again next frame
+        contentStale_ = true;
         return;
     }
-    cairo_t* bcr = cairo_create(surface);
-    // The same points-to-pixels transform as the frame's, so text lands on the same pixels either way.
-    cairo_scale(bcr, scale, scale);
-    {
-        CGContext bctx(bcr, scale);
-        bctx.translateCTM(-bounds.origin.x, -bounds.origin.y);
-        UIGraphicsPushContext(&bctx);
-        baseDrawRectCalled_ = false;
-        drawRect(bounds);
-        UIGraphicsPopContext();
+    if (contentStale_) {
+        contentStale_ = false;
+        ++displayCount_;
+        const int width = int(pw), height = int(ph);
+        if (width != backingWidth_ || height != backingHeight_ || tiles_.empty()) {
+            releaseBacking();
+            backingWidth_ = width;
+            backingHeight_ = height;
+            const int rows = height <= kTallPixels ? height : kTileRows;
+            for (int top = 0; top < height; top += rows)
+                tiles_.push_back({top, std::min(rows, height - top), nullptr, false});
+        } else {
+            for (auto& tile : tiles_)
+                tile.drawn = false;
+        }
+        backingScale_ = scale;
     }
-    cairo_destroy(bcr);
-    // Most views draw nothing of their own: keep no pixels for them.
-    if (baseDrawRectCalled_ && surfaceIsBlank(surface)) {
-        cairo_surface_destroy(surface);
-        return;
+    // Only what the frame shows is drawn: bands outside the clip wait, and those well away from it let go of
+    // their pixels.
+    cairo_t* cr = ctx.cairo();
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    // A screen (or a band) of slack either way, so a view scrolled just out of sight is not drawn again at once.
+    const double margin = std::max({kTileRows / scale, cy1 - cy0, cx1 - cx0});
+    const double left = bounds.origin.x, right = left + backingWidth_ / scale;
+    for (auto& tile : tiles_) {
+        const double top = bounds.origin.y + tile.top / scale, bottom = top + tile.height / scale;
+        if (!intersects(left, top, right, bottom, cx0, cy0, cx1, cy1)) {
+            if (!intersects(left - margin, top - margin, right + margin, bottom + margin, cx0, cy0, cx1, cy1)) {
+                if (tile.surface) cairo_surface_destroy(tile.surface);
+                tile.surface = nullptr;
+                tile.drawn = false;
+            }
+            continue;
+        }
+        if (!tile.drawn) drawTile(tile, bounds, scale);
+        if (!tile.surface) continue;
+        cairo_save(cr);
+        cairo_translate(cr, bounds.origin.x, bounds.origin.y);
+        cairo_scale(cr, 1 / scale, 1 / scale);
+        cairo_set_source_surface(cr, tile.surface, 0, tile.top);
+        cairo_paint(cr);
+        cairo_restore(cr);
     }
-    backing_ = surface;
+}
+
+void UIView::skipOffscreen(bool far) {
+    if (needsDisplay_) {
+        needsDisplay_ = false;
+        contentStale_ = true;
+    }
+    if (far && !tiles_.empty()) {
+        // Drawn again when it comes back; a screen away, it is not worth its pixels.
+        releaseBacking();
+        contentStale_ = true;
+    }
+    for (auto& s : subviews_)
+        s->skipOffscreen(far);
 }
 
 void UIView::drawOverlay(CGContext& ctx, const CGRect& bounds) {
@@ -562,12 +668,27 @@ void UIView::renderTree(CGContext& ctx, CGFloat) {
     UIGraphicsPopContext();
     for (auto& sub : layer_->sublayers())
         sub->renderInContext(ctx);
+    // What the frame shows of this view, in its bounds coordinates: subviews wholly outside it are not drawn.
+    double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    const double reach = std::max(cy1 - cy0, cx1 - cx0);
     auto subs = subviews_;
     for (auto& s : subs) {
         if (s->hidden_) continue;
-        ctx.saveGState();
         const CGRect sb = s->presentedBounds();
-        ctx.concatCTM(toSuperview(s->presentedCenter(), {{0, 0}, sb.size}, s->presentedTransform()));
+        const CGAffineTransform m = toSuperview(s->presentedCenter(), {{0, 0}, sb.size}, s->presentedTransform());
+        // Only a view that clips, or has no subviews, is known to draw inside its frame (its standalone layers
+        // and its subviews may reach out of it).
+        if ((s->clips_ || s->subviews_.empty()) && s->layer_->sublayers().empty()) {
+            const CGRect f = applyToRect({{0, 0}, sb.size}, m);
+            if (!intersects(f.minX(), f.minY(), f.maxX(), f.maxY(), cx0, cy0, cx1, cy1)) {
+                s->skipOffscreen(!intersects(f.minX(), f.minY(), f.maxX(), f.maxY(), cx0 - reach, cy0 - reach,
+                                             cx1 + reach, cy1 + reach));
+                continue;
+            }
+        }
+        ctx.saveGState();
+        ctx.concatCTM(m);
         s->renderTree(ctx, 1);
         ctx.restoreGState();
     }

@@ -135,6 +135,11 @@ public:
     bool needsDisplay() const { return needsDisplay_; }
     // How many times drawRect ran (tests, tree dumps).
     int displayCount() const { return displayCount_; }
+    // Bytes of pixels the view keeps of its own drawing now (tests, benchmarks).
+    size_t backingBytes() const;
+    // Pixel buffers made for kept drawings so far, all views together (tests: a redraw at the same size makes
+    // none).
+    static uint64_t backingSurfacesMade();
     // Lays out and draws the whole tree into ctx, this view's bounds origin at ctx's origin, with presented
     // values, alpha, transforms, clipping, corner radius and borders. ctx carries the pixel scale.
     void render(CGContext& ctx);
@@ -214,7 +219,6 @@ private:
     void insertAt(const std::shared_ptr<UIView>& view, size_t index);
     void moveToWindow(UIWindow* oldWindow, UIWindow* newWindow);
     void renderTree(CGContext& ctx, CGFloat parentAlpha);
-    void redisplay(CGContext& ctx, const CGRect& bounds, CGFloat scale);
 
     // Not owned: a superview clears it in its destructor. A raw pointer lets a view build its subviews in its
     // own constructor, before any shared_ptr owns it.
@@ -244,9 +248,25 @@ private:
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
     int displayCount_ = 0;
-    // What drawRect drew last, at backingScale_ pixels per point; none when it drew nothing.
-    cairo_surface_t* backing_ = nullptr;
+    // What drawRect drew last, at backingScale_ pixels per point, kept in bands of pixel rows (one band unless
+    // the view is tall). A band is drawn when it first shows, kept while it is on screen or near it, and has no
+    // pixels when nothing was drawn into it.
+    struct BackingTile {
+        int top = 0;    // first pixel row
+        int height = 0; // pixel rows
+        cairo_surface_t* surface = nullptr;
+        bool drawn = false;
+    };
+    void drawBacking(CGContext& ctx, const CGRect& bounds, CGFloat scale);
+    void drawTile(BackingTile& tile, const CGRect& bounds, CGFloat scale);
+    void releaseBacking();
+    // The view was left out of a frame (outside what the frame shows): its requests are kept for the frame that
+    // shows it, and its pixels go when it is far from the screen.
+    void skipOffscreen(bool far);
+    std::vector<BackingTile> tiles_;
+    int backingWidth_ = 0, backingHeight_ = 0;
     CGFloat backingScale_ = 0;
+    bool contentStale_ = true;
     bool baseDrawRectCalled_ = false;
 };
 

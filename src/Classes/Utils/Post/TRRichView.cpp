@@ -15,6 +15,8 @@
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UINavigationController.h"
 
+#include <unordered_map>
+
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -79,43 +81,61 @@ private:
     bool known_ = false;
 };
 
-// `pattern` inside the tag body (lt, gt), or npos.
+// `pattern` inside the tag body (lt, gt), or npos. Only the tag is searched, never the rest of the line: a line
+// of many tags would otherwise be scanned once per tag.
 std::size_t findInTag(std::string_view line, std::string_view pattern, std::size_t lt, std::size_t gt) {
-    const std::size_t p = line.find(pattern, lt + 1);
-    return p != npos && p + pattern.size() <= gt ? p : npos;
+    return line.substr(0, gt).find(pattern, lt + 1);
+}
+
+// `c` between `from` and the tag's end `gt`, or npos.
+std::size_t findBefore(std::string_view line, char c, std::size_t from, std::size_t gt) {
+    return from >= gt ? npos : line.substr(0, gt).find(c, from);
 }
 
 } // namespace
 
 namespace TRPostBody {
 
-std::string collapseBreaks(std::string_view body) {
+namespace {
+// The length of the break tag at body[i] ("<br>", "<br/>", "<br />" in lower or upper case), 0 when none is.
+std::size_t breakTagLength(std::string_view body, std::size_t i) {
     static constexpr std::string_view kBreaks[] = {"<br>", "<br/>", "<br />", "<BR>", "<BR/>", "<BR />"};
-    std::string replaced;
-    replaced.reserve(body.size());
-    for (std::size_t i = 0; i < body.size();) {
-        bool matched = false;
-        if (body[i] == '<' && i + 1 < body.size() && (body[i + 1] == 'b' || body[i + 1] == 'B')) {
-            for (std::string_view form : kBreaks)
-                if (body.substr(i, form.size()) == form) {
-                    replaced += '\n';
-                    i += form.size();
-                    matched = true;
-                    break;
-                }
-        }
-        if (!matched) replaced += body[i++];
-    }
-    // Of every run of line-break characters only the 2nd, 4th, ... stay.
+    if (i + 1 >= body.size() || (body[i + 1] != 'b' && body[i + 1] != 'B')) return 0;
+    for (std::string_view form : kBreaks)
+        if (body.substr(i, form.size()) == form) return form.size();
+    return 0;
+}
+} // namespace
+
+std::string collapseBreaks(std::string_view body) {
+    // One pass: break tags count as line-break characters, and of every run of line-break characters only the
+    // 2nd, 4th, ... stay (a tag as "\n"). Stretches without a candidate are copied whole.
     std::string out;
-    out.reserve(replaced.size());
+    out.reserve(body.size());
     std::size_t runPosition = 0;
-    for (char c : replaced) {
+    const std::size_t n = body.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i;
+        while (j < n && body[j] != '<' && body[j] != '\n' && body[j] != '\r')
+            ++j;
+        if (j > i) {
+            out.append(body.substr(i, j - i));
+            runPosition = 0;
+            i = j;
+            if (i == n) break;
+        }
+        const char c = body[i];
         if (c == '\n' || c == '\r') {
             if (runPosition++ % 2 == 1) out += c;
+            ++i;
+        } else if (const std::size_t length = breakTagLength(body, i)) {
+            if (runPosition++ % 2 == 1) out += '\n';
+            i += length;
         } else {
+            out += '<';
             runPosition = 0;
-            out += c;
+            ++i;
         }
     }
     return out;
@@ -149,15 +169,15 @@ void parseLine(std::string_view line, TRPostBodySink& sink) {
             putText(s, lt);
             TRPostBodySink::Span kind = TRPostBodySink::Span::DroppedTag;
             if (std::size_t p = findInTag(line, "src='", lt, gt); p != npos) {
-                const std::size_t q = line.find('\'', p + 5);
-                if (q < gt) {
+                const std::size_t q = findBefore(line, '\'', p + 5, gt);
+                if (q != npos) {
                     kind = TRPostBodySink::Span::Picture;
                     sink.span(kind, lt, gt + 1);
                     sink.bigPicture(line.substr(p + 5, q - p - 5));
                 }
             } else if (std::size_t p2 = findInTag(line, "src=\"", lt, gt); p2 != npos) {
-                const std::size_t q = line.find('"', p2 + 5);
-                if (q < gt) {
+                const std::size_t q = findBefore(line, '"', p2 + 5, gt);
+                if (q != npos) {
                     kind = TRPostBodySink::Span::Picture;
                     sink.span(kind, lt, gt + 1);
                     sink.smallPicture(line.substr(p2 + 5, q - p2 - 5));
@@ -285,10 +305,26 @@ public:
     void lineEnd() override { view_.putReturn(); }
 
 private:
-    static void fetch(const ZBFadeImageViewPtr& picture, std::string_view address, CGSize compressSize) {
-        const std::string url(address);
+    // The picture key of an address, remembered: the same smileys and pictures come back in every post.
+    static const std::string& keyOf(const std::string& url) {
+        thread_local std::unordered_map<std::string, std::string> keys;
+        if (auto it = keys.find(url); it != keys.end()) return it->second;
+        if (keys.size() >= 4096) keys.clear();
+        return keys.emplace(url, ZBUtil::hashString(url)).first->second;
+    }
+
+    // The picture's key is set now (it names the picture); the image manager is asked when the view shows.
+    void fetch(const ZBFadeImageViewPtr& picture, std::string_view address, CGSize compressSize) {
+        std::string url(address);
+        picture->setKey(keyOf(url));
+        view_.pendingPictures_.push_back({picture, std::move(url), compressSize});
+        if (view_.window()) view_.fetchPendingPictures();
+    }
+
+public:
+    static void fetchNow(const ZBFadeImageViewPtr& picture, const std::string& url, CGSize compressSize) {
         auto option = ZBImageOption::init();
-        option->setKey(ZBUtil::hashString(url));
+        option->setKey(keyOf(url));
         option->setUrl(url);
         option->setCompress(true);
         option->setCompressSize(compressSize);
@@ -303,6 +339,7 @@ private:
         }
     }
 
+private:
     TRRichView& view_;
     ZBTextAttributePtr plain_;
 };
@@ -310,6 +347,18 @@ private:
 TRRichView::TRRichView() = default;
 TRRichView::TRRichView(const CGRect& frame) : ZBRichView(frame) {}
 TRRichView::~TRRichView() = default;
+
+void TRRichView::didMoveToWindow() {
+    ZBRichView::didMoveToWindow();
+    if (window()) fetchPendingPictures();
+}
+
+void TRRichView::fetchPendingPictures() {
+    auto pending = std::move(pendingPictures_);
+    pendingPictures_.clear();
+    for (const auto& p : pending)
+        if (auto picture = p.picture.lock()) Layout::fetchNow(picture, p.url, p.compressSize);
+}
 
 void TRRichView::parse(const std::string& line) {
     setSpan_y_manual(10);

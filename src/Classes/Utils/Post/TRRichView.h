@@ -48,6 +48,8 @@ bool isOpenableLink(std::string_view text);
 
 // The body of a post or a private message: the forum's markup laid out as text runs, links, pictures and
 // smileys. Tapping a picture opens the thread's picture browser, tapping a link the in-app web viewer.
+class ZBFadeImageView;
+
 class TRRichView : public ZBRichView {
 public:
     TRRichView();
@@ -64,10 +66,21 @@ public:
 
     const std::string& tid() const { return tid_; }
     void setTid(std::string tid) { tid_ = std::move(tid); }
+    // Pictures are asked of the image manager when the view is first shown in a window (a body laid out only
+    // to measure its row, or kept in a list's cache and never shown, asks for none). How many still wait.
+    size_t pendingPictureCount() const { return pendingPictures_.size(); }
+    void didMoveToWindow() override;
 
 private:
     class Layout;
+    struct PendingPicture {
+        std::weak_ptr<ZBFadeImageView> picture;
+        std::string url;
+        CGSize compressSize;
+    };
+    void fetchPendingPictures();
     std::string tid_;
+    std::vector<PendingPicture> pendingPictures_;
 };
 
 using TRRichViewPtr = std::shared_ptr<TRRichView>;

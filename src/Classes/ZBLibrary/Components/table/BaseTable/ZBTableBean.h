@@ -20,6 +20,10 @@ public:
 
     // Computes height (and any views the row needs); the base has nothing to measure.
     virtual void countHeight() {}
+    // Whether the height (and the views) of the last countHeight still hold for the row as it is now: its text,
+    // the font size and the width are unchanged, and its views are still in its list's view cache. The list then
+    // skips countHeight, so a "more" costs its own page only. The base answers no: counted every time.
+    virtual bool heightIsCurrent() const { return false; }
 
 private:
     float height_ = 0;

@@ -67,7 +67,8 @@ void ZBTableController::reloadCacheView() {
         auto& bean = tableDatas_[i];
         bean->setCacheKey(key);
         bean->setIdx(static_cast<int>(i));
-        bean->countHeight();
+        // Rows already measured for this list and place keep their height and views.
+        if (!bean->heightIsCurrent()) bean->countHeight();
         sum += bean->height();
     }
     auto table = tableView();

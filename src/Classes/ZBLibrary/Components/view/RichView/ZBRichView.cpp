@@ -3,6 +3,7 @@
 #include "Classes/ZBLibrary/Components/view/RichView/ZBRichViewDelegate.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/CGContext.h"
+#include "Platform/Graphics/TextMeasurer.h"
 #include "Platform/Graphics/UIFont.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/HostHooks.h"
@@ -64,13 +65,26 @@ struct Character {
 std::vector<Character> charactersOf(std::string_view s, const UIFontPtr& font) {
     std::vector<Character> out;
     out.reserve(s.size() / 2 + 1);
+    // The code points first, then their advances from the measurer in one call.
+    std::vector<char32_t> codePoints;
+    std::vector<uint32_t> starts;
+    codePoints.reserve(s.size());
+    starts.reserve(s.size() + 1);
+    for (size_t i = 0; i < s.size();) {
+        size_t length = 0;
+        codePoints.push_back(decodeAt(s, i, length));
+        starts.push_back(static_cast<uint32_t>(i));
+        i += length;
+    }
+    starts.push_back(static_cast<uint32_t>(s.size()));
+    std::vector<CGFloat> advances(codePoints.size());
+    tarvel::TextMeasurer::current().advances(*font, codePoints.data(), codePoints.size(), advances.data());
     char32_t previous = 0;
     int regionalRun = 0; // regional indicators pair up into flags
-    size_t i = 0;
-    while (i < s.size()) {
-        size_t length = 0;
-        const char32_t cp = decodeAt(s, i, length);
-        const CGFloat w = advanceOfCharacter(cp, font);
+    for (size_t k = 0; k < codePoints.size(); ++k) {
+        const size_t i = starts[k], length = starts[k + 1] - starts[k];
+        const char32_t cp = codePoints[k];
+        const CGFloat w = advances[k];
         const bool joins = !out.empty() && (extendsPrevious(cp) || previous == 0x200D ||
                                             (isRegionalIndicator(cp) && regionalRun % 2 == 1));
         if (joins) {
@@ -81,7 +95,6 @@ std::vector<Character> charactersOf(std::string_view s, const UIFontPtr& font) {
         }
         regionalRun = isRegionalIndicator(cp) ? regionalRun + 1 : 0;
         previous = cp;
-        i += length;
     }
     return out;
 }
@@ -130,6 +143,7 @@ void ZBRichView::registerNibClass() {
 void ZBRichView::setUp() {
     contentObjects_.clear();
     connectedObjects_.clear();
+    lastStyle_.reset();
     currentRow_.reset();
     currentRowWidth_ = 0;
     highlightedElement_.reset();
@@ -162,16 +176,22 @@ ZBRichViewRowPtr ZBRichView::countCurrentRow(CGFloat width) {
     return current;
 }
 
-ZBRichViewElementPtr ZBRichView::placeString(const std::string& str, CGSize size, const ZBTextAttributePtr& attr,
+ZBRichViewElementPtr ZBRichView::placeString(std::string str, CGSize size, const ZBTextAttributePtr& attr,
                                              bool interactivable, unsigned actiontype, const std::string& actionStr) {
     auto row = countCurrentRow(size.width);
     currentRow_ = row;
-    auto element = ZBRichViewElement::initWithFrame(CGRectMake(currentRowWidth_, 0, size.width, size.height), str);
-    auto own = ZBTextAttribute::init();
-    own->setColor(attr->color());
-    own->setFont(attr->font());
-    own->setUnderline(attr->underline());
-    element->setTextAttr(own);
+    auto element =
+        ZBRichViewElement::initWithFrame(CGRectMake(currentRowWidth_, 0, size.width, size.height), std::move(str));
+    // Each piece keeps the style it was put with, not the caller's attribute (which may change afterwards);
+    // pieces put with the same style share one copy.
+    if (!lastStyle_ || lastStyle_->color() != attr->color() || lastStyle_->font() != attr->font() ||
+        lastStyle_->underline() != attr->underline()) {
+        lastStyle_ = ZBTextAttribute::init();
+        lastStyle_->setColor(attr->color());
+        lastStyle_->setFont(attr->font());
+        lastStyle_->setUnderline(attr->underline());
+    }
+    element->setTextAttr(lastStyle_);
     element->setInterativable(interactivable);
     element->setActionType(actiontype);
     element->setActionStr(actionStr);
@@ -204,9 +224,9 @@ void ZBRichView::putStringAutoChangeLine(const std::string& str, const ZBTextAtt
     size_t pendingBegin = 0, pendingEnd = 0;
     CGFloat pendingExact = 0;
     const auto flush = [&] {
-        const std::string text = str.substr(pendingBegin, pendingEnd - pendingBegin);
-        const CGSize size = text.empty() ? CGSizeZero : CGSizeMake(ceilPoints(pendingExact), lineHeight);
-        pieces.push_back(placeString(text, size, style, interactivable, actiontype, actionStr));
+        const CGSize size = pendingEnd == pendingBegin ? CGSizeZero : CGSizeMake(ceilPoints(pendingExact), lineHeight);
+        pieces.push_back(placeString(str.substr(pendingBegin, pendingEnd - pendingBegin), size, style,
+                                     interactivable, actiontype, actionStr));
     };
     for (const Character& c : charactersOf(str, font)) {
         if (currentRowWidth_ + ceilPoints(pendingExact + c.width) > width_) {
@@ -280,7 +300,7 @@ void ZBRichView::drawRect(const CGRect& rect) {
                 const ZBTextAttributePtr& attr = element->textAttr();
                 const UIColorPtr color = attr->color() ? attr->color() : UIColor::blackColor();
                 CGContextSetFillColorWithColor(ctx, color);
-                drawAtPoint(*text, f.origin, attr->font());
+                drawLineAtPoint(*text, f.origin, attr->font());
                 if (attr->underline() && attr->font()) {
                     CGContextSetStrokeColorWithColor(ctx, color);
                     const CGFloat y = f.origin.y + f.size.height + attr->font()->descender();

@@ -90,7 +90,7 @@ private:
     void setUp();
     ZBRichViewRowPtr appendRow(CGFloat baseY);
     // Places a text piece of a known size (wrapped runs were measured character by character already).
-    ZBRichViewElementPtr placeString(const std::string& str, CGSize size, const ZBTextAttributePtr& attr,
+    ZBRichViewElementPtr placeString(std::string str, CGSize size, const ZBTextAttributePtr& attr,
                                      bool interactivable, unsigned actiontype, const std::string& actionStr);
     const std::vector<ZBRichViewElementPtr>* groupOf(const ZBRichViewElement* element) const;
     void setGroupHighlighted(const ZBRichViewElement* element, bool highlighted);
@@ -103,6 +103,8 @@ private:
     std::weak_ptr<ZBRichViewElement> highlightedElement_;
     std::vector<std::vector<ZBRichViewElementPtr>> connectedObjects_;
     std::weak_ptr<ZBRichViewDelegate> clickedDelegate_;
+    // The style copy of the last text piece, shared by the pieces after it that have the same style.
+    ZBTextAttributePtr lastStyle_;
     CGFloat spanYAuto_ = 0;
     CGFloat spanYManual_ = 0;
     CGFloat spanYFirst_ = 0;
