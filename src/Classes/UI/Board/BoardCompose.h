@@ -9,7 +9,7 @@ class UIControl;
 class UINavigationController;
 class UIViewController;
 
-// What the Board tab and the board pages do with their compose buttons, in one place.
+// What the Home tab, the Board tab and the board pages do with their compose buttons, in one place.
 namespace board_compose {
 
 // Whether the logged-in member may post: members of groups 4 to 8 only when they registered on the mobile

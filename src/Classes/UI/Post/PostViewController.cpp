@@ -4,9 +4,8 @@
 #include "Classes/Beans/User.h"
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/SystemManagers/TRNetworkManager.h"
-#include "Classes/UI/Login/LoginViewcontroller.h"
+#include "Classes/UI/Board/BoardCompose.h"
 #include "Classes/UI/Post/HomeTableController.h"
-#include "Classes/UI/writer/WriterViewController.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 #include "Classes/ZBStat/ZBStat.h"
@@ -32,23 +31,6 @@ namespace {
 
 constexpr const char* kLoginSuccess = "login_success";
 constexpr const char* kReloadPictures = "RELOAD_PIC_NOTIFICATION";
-
-// Members of these groups may read but not post, unless they registered through the mobile client.
-bool mayPost(const User& user) {
-    static const char* const kReadOnlyGroups[] = {"4", "5", "6", "7", "8"};
-    const bool readOnly = std::any_of(std::begin(kReadOnlyGroups), std::end(kReadOnlyGroups),
-                                      [&](const char* g) { return user.groupid() == g; });
-    return !readOnly || user.regFromMobile();
-}
-
-// The composer for a new thread (interface file "WriterNewThread", no board chosen yet), pushed on the tab shown.
-void openNewThreadComposer() {
-    auto navi = gCurrentNaviController.lock();
-    if (!navi) return;
-    auto writer = std::make_shared<WriterViewController>(WriterViewController::kNewThreadNib);
-    writer->setMode(0);
-    navi->pushViewController(writer, true);
-}
 
 } // namespace
 
@@ -206,15 +188,9 @@ void PostViewController::viewWillAppear(bool animated) {
 
     if (!rightBtn_) {
         std::weak_ptr<UIResponder> weak = weak_from_this();
-        rightBtn_ = UIButton::buttonWithType(UIButtonTypeCustom);
-        rightBtn_->setFrame(CGRectMake(0, 0, 24, 24));
-        rightBtn_->setBackgroundImage(UIImage::imageNamed("btn_write.png"), UIControlStateNormal);
-        rightBtn_->addTarget(
-            [weak](UIControl* sender, UIEvent*) {
-                if (auto self = std::dynamic_pointer_cast<PostViewController>(weak.lock()))
-                    self->rightBtnAction(sender);
-            },
-            UIControlEventTouchUpInside);
+        rightBtn_ = board_compose::makeComposeButton([weak](UIControl* sender) {
+            if (auto self = std::dynamic_pointer_cast<PostViewController>(weak.lock())) self->rightBtnAction(sender);
+        });
     }
     item->setRightBarButtonItem(UIBarButtonItem::initWithCustomView(rightBtn_));
 
@@ -260,18 +236,10 @@ void PostViewController::refreshAction(UIControl*) {
 }
 
 void PostViewController::rightBtnAction(UIControl*) {
-    if (!isLogined || !gLoginUser) {
-        auto login = std::make_shared<LoginViewcontroller>();
-        login->setShowType(1);
-        presentModalViewController(UINavigationController::initWithRootViewController(login), true);
-        return;
-    }
-    if (!mayPost(*gLoginUser)) {
-        UIAlertView::initWithTitle(std::string("提示"), std::string("您没有发贴权限！"), nullptr, std::string("确定"))
-            ->show();
-        return;
-    }
-    openNewThreadComposer();
+    if (!isLogined || !gLoginUser)
+        return board_compose::presentLogin(std::static_pointer_cast<UIViewController>(shared_from_this()));
+    if (!board_compose::hasPostingRight()) return board_compose::showNoPostingRight();
+    board_compose::openNewThreadComposer(gCurrentNaviController.lock(), nullptr);
 }
 
 void PostViewController::pullDownBtnAction(UIControl*) {}
