@@ -95,9 +95,10 @@ Weibo::Reply html(int status, const std::string& title, const std::string& body)
     r.status = status;
     r.contentType = "text/html; charset=utf-8";
     r.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
-             "</title><style>body{font-family:sans-serif;margin:12px;background:#f4f4f4}"
-             "h1{font-size:20px}.box{background:#fff;border:1px solid #ccc;padding:10px}"
-             "input{margin:4px 0}.err{color:#c00}</style></head><body>" +
+             "</title><style>body{font-family:sans-serif;margin:8px;background:#f4f4f4;font-size:14px}"
+             "h1{font-size:17px;margin:0 0 6px 0}p{margin:4px 0}"
+             ".box{background:#fff;border:1px solid #ccc;padding:6px 8px}"
+             "input{margin:2px 0}.err{color:#c00}</style></head><body>" +
              body + "</body></html>";
     return r;
 }
@@ -148,10 +149,11 @@ Weibo::Reply Weibo::authorizePage(const std::string& service, const FieldList& p
     for (const char* name : {"client_id", "redirect_uri", "response_type"})
         form += "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + escapeHtml(value(params, name)) +
                 "\">";
-    form += "<p>帐号<br><input type=\"text\" name=\"username\" value=\"" + escapeHtml(value(params, "username")) +
-            "\"></p><p>密码<br><input type=\"password\" name=\"password\"></p>"
-            "<p><input type=\"submit\" name=\"action\" value=\"授权\"> "
-            "<input type=\"submit\" name=\"action\" value=\"取消\"></p></form></div>";
+    // Compact, so the two buttons stay above the keyboard.
+    form += "<p>帐号 <input type=\"text\" name=\"username\" value=\"" + escapeHtml(value(params, "username")) +
+            "\"></p><p>密码 <input type=\"password\" name=\"password\"></p>"
+            "<p><input type=\"submit\" id=\"grant\" name=\"action\" value=\"授权\"> "
+            "<input type=\"submit\" id=\"deny\" name=\"action\" value=\"取消\"></p></form></div>";
     return html(200, title, form);
 }
 

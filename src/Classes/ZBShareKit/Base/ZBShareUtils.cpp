@@ -93,6 +93,11 @@ bool ZBShareUtils::isRedirectAddress(std::string_view address, std::string_view 
            effectivePort(*seen) == effectivePort(*expected) && effectivePath(*seen) == effectivePath(*expected);
 }
 
+bool ZBShareUtils::isPictureAddress(std::string_view address) {
+    auto url = NSURL::URLWithString(address);
+    return url && !url->host().empty() && (url->scheme() == "http" || url->scheme() == "https");
+}
+
 std::optional<std::string> ZBShareUtils::fragmentOf(std::string_view address) {
     const size_t hash = address.find('#');
     if (hash == std::string_view::npos) return std::nullopt;

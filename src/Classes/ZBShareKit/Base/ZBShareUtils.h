@@ -25,6 +25,9 @@ public:
     // Whether `address` is the redirect address `redirectUri`: the same scheme, host, port and path (a missing
     // path counts as "/"); query and fragment may be anything. A look-alike host ("host.evil.test") is not.
     static bool isRedirectAddress(std::string_view address, std::string_view redirectUri);
+    // Whether a thread's picture address is one to share: an http or https address with a host ("0", the forum's
+    // word for a picture kept back, and "" are none).
+    static bool isPictureAddress(std::string_view address);
     // The text after the first "#", or nil when there is none.
     static std::optional<std::string> fragmentOf(std::string_view address);
 };
