@@ -20,6 +20,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Net/HttpEngine.h"
+#include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIButton.h"
@@ -135,6 +136,7 @@ protected:
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
         gAlert = ZBAlertView::init();
+        gAlert->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
         driver->step(1);
     }
 
