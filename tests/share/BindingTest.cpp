@@ -138,7 +138,7 @@ TEST_F(BindingTest, TheBindingScreenReportsItsPage) {
     for (const auto& e : UsageAnalytics::events())
         if (e.value == "分享绑定页") events.push_back(e.kind);
     EXPECT_EQ(events, (std::vector<UsageAnalytics::Event::Kind>{UsageAnalytics::Event::Kind::PageBegin,
-                                                                 UsageAnalytics::Event::Kind::PageEnd}));
+                                                                UsageAnalytics::Event::Kind::PageEnd}));
 }
 
 } // namespace

@@ -64,7 +64,8 @@ TEST(ShareFilterTest, ErrorObjectsAndRepliesThatAreNotJsonAreFailures) {
         {104, R"({"ret":0,"data":{}})", false, R"({"ret":0,"data":{}})"},
         {104, R"({"ret":0,"data":"http://p/1.jpg"})", false, R"({"ret":0,"data":"http://p/1.jpg"})"},
         {104, R"({"ret":0,"data":{"imgurl":5}})", false, R"({"ret":0,"data":{"imgurl":5}})"},
-        {104, R"({"ret":1,"data":{"imgurl":"http://p/1.jpg"}})", false, R"({"ret":1,"data":{"imgurl":"http://p/1.jpg"}})"},
+        {104, R"({"ret":1,"data":{"imgurl":"http://p/1.jpg"}})", false,
+         R"({"ret":1,"data":{"imgurl":"http://p/1.jpg"}})"},
         {104, "oops", false, R"("数据解析错误")"},
         {105, R"({"ret":0})", false, R"("{\"ret\":0}")"},
     };
@@ -94,11 +95,10 @@ TEST_F(ManagerTest, EachShareSendsWhatItsServiceWants) {
         reports->list.clear();
         forum->clearRequests();
         const std::string text = std::string("分享 ") + c.what + " & more";
-        const bool sent = c.platform == 0
-                              ? (c.withPicture ? manager()->shareSinaWeibo(text, picture, nullptr)
-                                               : manager()->shareSinaWeibo(text, nullptr))
-                              : (c.withPicture ? manager()->shareQQWeibo(text, picture, nullptr)
-                                               : manager()->shareQQWeibo(text, nullptr));
+        const bool sent = c.platform == 0 ? (c.withPicture ? manager()->shareSinaWeibo(text, picture, nullptr)
+                                                           : manager()->shareSinaWeibo(text, nullptr))
+                                          : (c.withPicture ? manager()->shareQQWeibo(text, picture, nullptr)
+                                                           : manager()->shareQQWeibo(text, nullptr));
         ASSERT_TRUE(sent);
         ASSERT_TRUE(driver->idle());
         ASSERT_EQ(reports->list.size(), 1u);
@@ -184,17 +184,27 @@ TEST_F(ManagerTest, FailuresAreReportedForTheirPlatform) {
     };
     const Json sinaError = {{"error", "text too long"}, {"error_code", 20012}, {"request", "/2/statuses/update.json"}};
     const Case cases[] = {
-        {"a Sina error object", {{"method", "/sina/2/statuses/update.json"}, {"status", 400}, {"body", sinaError.dump()}},
-         0, false, sinaError},
-        {"a reply that is not JSON", {{"method", "/sina/2/statuses/update.json"}, {"status", 502}, {"body", "<h1>502</h1>"}},
-         0, false, "数据解析错误"},
+        {"a Sina error object",
+         {{"method", "/sina/2/statuses/update.json"}, {"status", 400}, {"body", sinaError.dump()}},
+         0,
+         false,
+         sinaError},
+        {"a reply that is not JSON",
+         {{"method", "/sina/2/statuses/update.json"}, {"status", 502}, {"body", "<h1>502</h1>"}},
+         0,
+         false,
+         "数据解析错误"},
         {"a Tencent error object",
-         {{"method", "/tencent/api/t/add"}, {"body", R"({"ret":3,"errcode":37,"msg":"expired"})"}}, 1, false,
+         {{"method", "/tencent/api/t/add"}, {"body", R"({"ret":3,"errcode":37,"msg":"expired"})"}},
+         1,
+         false,
          Json::parse(R"({"ret":3,"errcode":37,"msg":"expired"})")},
         {"a refused connection", {{"method", "/tencent/api/t/add"}, {"status", 503}}, 1, false, "数据解析错误"},
         {"an upload without imgurl",
          {{"method", "/tencent/api/t/upload_pic"}, {"body", R"({"ret":0,"errcode":0,"data":{}})"}},
-         1, true, Json::parse(R"({"ret":0,"errcode":0,"data":{}})")},
+         1,
+         true,
+         Json::parse(R"({"ret":0,"errcode":0,"data":{}})")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

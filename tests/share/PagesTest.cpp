@@ -71,7 +71,8 @@ TEST_F(PagesTest, SinaStopsOnlyItsRedirectAndReportsTheFragmentOrTheRefusal) {
     for (const auto& c : cases) {
         recorder->reports.clear();
         EXPECT_EQ(offer(*page, c.address), c.loads) << c.address;
-        EXPECT_EQ(recorder->reports, !c.report.empty() ? std::vector<std::string>{c.report} : std::vector<std::string>{})
+        EXPECT_EQ(recorder->reports,
+                  !c.report.empty() ? std::vector<std::string>{c.report} : std::vector<std::string>{})
             << c.address;
     }
 }
@@ -84,7 +85,8 @@ TEST_F(PagesTest, TencentNeverLoadsItsRedirectAndWantsATokenAndAnOpenid) {
     EXPECT_EQ(asked[0]["rawQuery"], "client_id=tarvel-tencent-client&redirect_uri=http%3A%2F%2Fm.tarvel.example%2F&"
                                     "response_type=token&htmlVersion=1&appfrom=ios");
     const NavigationCase cases[] = {
-        {"http://m.tarvel.example/#access_token=T&openid=O&openkey=K", false, "1 yes access_token=T&openid=O&openkey=K"},
+        {"http://m.tarvel.example/#access_token=T&openid=O&openkey=K", false,
+         "1 yes access_token=T&openid=O&openkey=K"},
         {"http://m.tarvel.example/#access_token=", false, ""},
         {"http://m.tarvel.example/#access_token=T", false, ""},
         {"http://m.tarvel.example/#top", false, ""},
@@ -96,7 +98,8 @@ TEST_F(PagesTest, TencentNeverLoadsItsRedirectAndWantsATokenAndAnOpenid) {
     for (const auto& c : cases) {
         recorder->reports.clear();
         EXPECT_EQ(offer(*page, c.address), c.loads) << c.address;
-        EXPECT_EQ(recorder->reports, !c.report.empty() ? std::vector<std::string>{c.report} : std::vector<std::string>{})
+        EXPECT_EQ(recorder->reports,
+                  !c.report.empty() ? std::vector<std::string>{c.report} : std::vector<std::string>{})
             << c.address;
     }
 }

@@ -62,12 +62,20 @@ protected:
 TEST_F(RecordsTest, CredentialsGoToTheKeychainAndEverythingElseToTheDefaults) {
     auto qq = QQWeiboData::sharedInstance();
     EXPECT_FALSE(stored(QQWeiboData::kCacheKey)); // nothing stored: nothing written by loading
-    qq->fillDataWithDict({{"access_token", "tok-qq"}, {"expires_in", 604800}, {"openid", "OID"},
-                          {"openkey", "key-qq"}, {"refresh_token", "ref-qq"}, {"name", "n"}, {"nick", "昵称"},
+    qq->fillDataWithDict({{"access_token", "tok-qq"},
+                          {"expires_in", 604800},
+                          {"openid", "OID"},
+                          {"openkey", "key-qq"},
+                          {"refresh_token", "ref-qq"},
+                          {"name", "n"},
+                          {"nick", "昵称"},
                           {"unknown", "x"}});
     auto dict = stored(QQWeiboData::kCacheKey);
     ASSERT_TRUE(dict);
-    EXPECT_EQ(*dict, Json({{"expires_in", "604800"}, {"openid", "OID"}, {"name", "n"}, {"nick", "昵称"},
+    EXPECT_EQ(*dict, Json({{"expires_in", "604800"},
+                           {"openid", "OID"},
+                           {"name", "n"},
+                           {"nick", "昵称"},
                            {"authTime", (*dict)["authTime"]}}));
     EXPECT_EQ((*dict)["authTime"], std::to_string(static_cast<long long>(now())));
     EXPECT_EQ(kept(QQWeiboData::kCacheKey, "access_token"), "tok-qq");
@@ -171,8 +179,13 @@ TEST_F(RecordsTest, LogoutKeepsOnlyTheLifetimesAndTheNextStartIsUnbound) {
     EXPECT_TRUE(next->tokenExpired());
 
     auto qq = QQWeiboData::sharedInstance();
-    qq->fillDataWithDict({{"access_token", "q"}, {"expires_in", "7200"}, {"openid", "O"}, {"openkey", "k"},
-                          {"refresh_token", "r"}, {"name", "n"}, {"nick", "m"}});
+    qq->fillDataWithDict({{"access_token", "q"},
+                          {"expires_in", "7200"},
+                          {"openid", "O"},
+                          {"openkey", "k"},
+                          {"refresh_token", "r"},
+                          {"name", "n"},
+                          {"nick", "m"}});
     qq->logout();
     EXPECT_EQ(*stored(QQWeiboData::kCacheKey), Json({{"expires_in", "7200"}, {"name", "n"}, {"nick", "m"}}));
     EXPECT_FALSE(kept(QQWeiboData::kCacheKey, "access_token"));

@@ -41,7 +41,6 @@ protected:
         auto image = button ? button->imageForState(UIControlStateNormal) : nullptr;
         return image ? image->name() : "<none>";
     }
-
 };
 
 } // namespace share_test

@@ -25,7 +25,9 @@ std::string readFile(const std::filesystem::path& file) {
 
 class ShareScreenTest : public ScreenTest {
 protected:
-    std::string pictureUrl() const { return forum->root() + "data/attachment/forum/201212/21/tarvel100101_800x600.jpg"; }
+    std::string pictureUrl() const {
+        return forum->root() + "data/attachment/forum/201212/21/tarvel100101_800x600.jpg";
+    }
     void choose(const std::shared_ptr<ShareThreadViewController>& screen, bool sina, bool tencent) {
         if (sina) {
             ASSERT_TRUE(driver->tap(screen->sinaBtn()));
@@ -131,9 +133,9 @@ TEST_F(ShareScreenTest, SharesTextOrPictureToEachPlatformAndToBothThenLeaves) {
         bool sina, tencent, picture;
     };
     const Case cases[] = {
-        {"sina text", true, false, false},   {"sina picture", true, false, true},
+        {"sina text", true, false, false},    {"sina picture", true, false, true},
         {"tencent text", false, true, false}, {"tencent picture", false, true, true},
-        {"both text", true, true, false},    {"both picture", true, true, true},
+        {"both text", true, true, false},     {"both picture", true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,12 +19,12 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
-#include "Platform/Net/HttpEngine.h"
 #include "Platform/Graphics/UIImage.h"
+#include "Platform/Net/HttpEngine.h"
 #include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIApplication.h"
-#include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIBarButtonItem.h"
+#include "Platform/UI/UIButton.h"
 #include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UITableViewCell.h"
@@ -64,9 +64,9 @@ class ShareTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         SampleForum::Options options;
-        options.logFile = (std::filesystem::temp_directory_path() /
-                           ("share-forum-" + std::to_string(::getpid()) + ".jsonl"))
-                              .string();
+        options.logFile =
+            (std::filesystem::temp_directory_path() / ("share-forum-" + std::to_string(::getpid()) + ".jsonl"))
+                .string();
         std::filesystem::remove(options.logFile);
         forumLog = new std::string(options.logFile);
         forum = SampleForum::start(options).release();
@@ -189,7 +189,8 @@ protected:
         ASSERT_TRUE(page);
         ASSERT_TRUE(page->webview());
         ASSERT_TRUE(fieldNamed(*page->webview(), "username"))
-            << page->webview()->request().URL()->absoluteString() << "\n" << page->webview()->pageText();
+            << page->webview()->request().URL()->absoluteString() << "\n"
+            << page->webview()->pageText();
         if (!shotName.empty()) shot(shotName);
         typeIntoPage(page->webview(), "username", user);
         typeIntoPage(page->webview(), "password", password);
@@ -216,8 +217,7 @@ protected:
         ZBShareManager::sharedInstance()->authPlatform(kZBSharePlatformSina, true, grant("sina", user, password));
     }
     void bindTencent(const std::string& user = "qq_user", const std::string& password = "qq123456") {
-        ZBShareManager::sharedInstance()->authPlatform(kZBSharePlatformTencent, true,
-                                                       grant("tencent", user, password));
+        ZBShareManager::sharedInstance()->authPlatform(kZBSharePlatformTencent, true, grant("tencent", user, password));
     }
 
     static SampleForum* forum;

@@ -38,7 +38,8 @@ TEST(ShareUtilsTest, FragmentSplittingKeepsTwoPartPiecesAsTheyStand) {
 }
 
 TEST(ShareUtilsTest, AddressesAreBuiltWithEveryReservedCharacterEscaped) {
-    EXPECT_EQ(ZBShareUtils::serializeURL("https://h/p?x=1", Json{{"v", "a b&c"}}, "GET"), "https://h/p?x=1&v=a%20b%26c");
+    EXPECT_EQ(ZBShareUtils::serializeURL("https://h/p?x=1", Json{{"v", "a b&c"}}, "GET"),
+              "https://h/p?x=1&v=a%20b%26c");
     EXPECT_EQ(ZBShareUtils::serializeURL("https://h/p", Json{{"a", "!*'();:@&=+$,/?%#[]"}, {"b", "中"}}, "GET"),
               "https://h/p?a=%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D&b=%E4%B8%AD");
     EXPECT_EQ(ZBShareUtils::serializeURL("https://h/p", Json::object(), "GET"), "https://h/p?");
@@ -86,8 +87,9 @@ TEST(ShareUtilsTest, ServiceAddressesMustBeHttpsOrLoopback) {
         bool allowed;
     };
     const Case cases[] = {
-        {"https://api.weibo.example", true}, {"http://127.0.0.1:8600", true}, {"http://localhost:1", true},
-        {"http://127.9.9.9", true},          {"http://api.weibo.example", false}, {"http://127.0.0.1.evil.test", false},
+        {"https://api.weibo.example", true}, {"http://127.0.0.1:8600", true},
+        {"http://localhost:1", true},        {"http://127.9.9.9", true},
+        {"http://api.weibo.example", false}, {"http://127.0.0.1.evil.test", false},
         {"ftp://127.0.0.1", false},          {"", false},
     };
     for (const auto& c : cases)

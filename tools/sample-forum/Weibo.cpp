@@ -24,7 +24,7 @@ struct Account {
     const char* username;
     const char* password;
     double lifetime; // seconds a token lives
-    const char* uid;  // Sina uid / Tencent openid
+    const char* uid; // Sina uid / Tencent openid
     const char* name;
     const char* nick;
 };
@@ -67,12 +67,23 @@ std::string escapeHtml(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -174,8 +185,7 @@ Weibo::Reply Weibo::authorize(const std::string& service, const FieldList& field
     }
     const Account* account = nullptr;
     for (const auto& a : kAccounts)
-        if (service == a.service && value(fields, "username") == a.username &&
-            value(fields, "password") == a.password)
+        if (service == a.service && value(fields, "username") == a.username && value(fields, "password") == a.password)
             account = &a;
     if (!account) return authorizePage(service, fields, "帐号或密码错误");
 
@@ -197,8 +207,8 @@ Weibo::Reply Weibo::authorize(const std::string& service, const FieldList& field
     const std::string lifetime = std::to_string(static_cast<long long>(t.lifetime));
     std::string fragment;
     if (service == "sina")
-        fragment = "access_token=" + q(t.value) + "&remind_in=" + lifetime + "&expires_in=" + lifetime +
-                   "&uid=" + q(t.openid);
+        fragment =
+            "access_token=" + q(t.value) + "&remind_in=" + lifetime + "&expires_in=" + lifetime + "&uid=" + q(t.openid);
     else
         fragment = "access_token=" + q(t.value) + "&expires_in=" + lifetime + "&openid=" + q(t.openid) +
                    "&openkey=" + q(t.openkey) + "&refresh_token=" + q(t.refresh) + "&name=" + q(account->name) +
@@ -240,8 +250,10 @@ Weibo::Reply Weibo::sina(const std::string& call, const FieldList& fields) {
     Json post{{"service", "sina"}, {"call", call}, {"account", token->account}, {"status", status}};
     if (withPicture) post["url"] = value(fields, "url");
     posts_.push_back(post);
-    Json reply{{"created_at", "Thu Dec 31 12:00:00 +0800 2026"}, {"id", 3500000000000000LL + id},
-               {"idstr", std::to_string(3500000000000000LL + id)}, {"text", status},
+    Json reply{{"created_at", "Thu Dec 31 12:00:00 +0800 2026"},
+               {"id", 3500000000000000LL + id},
+               {"idstr", std::to_string(3500000000000000LL + id)},
+               {"text", status},
                {"user", {{"id", std::stoll(token->openid)}, {"idstr", token->openid}}}};
     if (withPicture) reply["original_pic"] = value(fields, "url");
     return json(reply);
@@ -254,8 +266,8 @@ Weibo::Reply Weibo::tencent(const std::string& call, const FieldList& fields) {
     // The common fields come first: who the application is and how it speaks.
     if (value(fields, "oauth_consumer_key") != kTencentApp.clientId)
         return json(tencentError(1, 41, "invalid oauth_consumer_key"));
-    if (value(fields, "oauth_version") != "2.a" || value(fields, "scope") != "all" || value(fields, "format") != "json" ||
-        !has(fields, "clientip"))
+    if (value(fields, "oauth_version") != "2.a" || value(fields, "scope") != "all" ||
+        value(fields, "format") != "json" || !has(fields, "clientip"))
         return json(tencentError(1, 1, "missing or wrong common parameters"));
     std::string why;
     const Token* token = liveToken("tencent", value(fields, "access_token"), why);
@@ -272,7 +284,10 @@ Weibo::Reply Weibo::tencent(const std::string& call, const FieldList& fields) {
     }
     const std::string content = value(fields, "content");
     if (content.empty()) return json(tencentError(1, 4, "content is empty"));
-    Json post{{"service", "tencent"}, {"call", call}, {"account", token->account}, {"content", content},
+    Json post{{"service", "tencent"},
+              {"call", call},
+              {"account", token->account},
+              {"content", content},
               {"clientip", value(fields, "clientip")}};
     if (call == "t/add_pic_url") {
         const std::string pic = value(fields, "pic_url");
@@ -281,18 +296,19 @@ Weibo::Reply Weibo::tencent(const std::string& call, const FieldList& fields) {
     }
     posts_.push_back(post);
     const long long id = nextId_++;
-    return json(Json{{"ret", 0},
-                     {"errcode", 0},
-                     {"msg", "ok"},
-                     {"data", {{"id", std::to_string(200000000000LL + id)}, {"time", static_cast<long long>(secondsNow())}}}});
+    return json(
+        Json{{"ret", 0},
+             {"errcode", 0},
+             {"msg", "ok"},
+             {"data", {{"id", std::to_string(200000000000LL + id)}, {"time", static_cast<long long>(secondsNow())}}}});
 }
 
 nlohmann::ordered_json Weibo::state() const {
     std::lock_guard lock(mutex_);
     Json tokens = Json::array();
     for (const auto& t : tokens_) {
-        Json entry{{"service", t.service}, {"account", t.account}, {"access_token", t.value}, {"openid", t.openid},
-                   {"issued", t.issued}, {"lifetime", t.lifetime}};
+        Json entry{{"service", t.service}, {"account", t.account}, {"access_token", t.value},
+                   {"openid", t.openid},   {"issued", t.issued},   {"lifetime", t.lifetime}};
         if (t.service == "tencent") {
             entry["openkey"] = t.openkey;
             entry["refresh_token"] = t.refresh;

@@ -66,13 +66,15 @@ CGFloat ShareBindingViewController::heightForRowAtIndexPath(UITableView*, NSInde
     return kRowHeight;
 }
 
-std::shared_ptr<UITableViewCell> ShareBindingViewController::cellForRowAtIndexPath(UITableView*, NSIndexPath indexPath) {
+std::shared_ptr<UITableViewCell> ShareBindingViewController::cellForRowAtIndexPath(UITableView*,
+                                                                                   NSIndexPath indexPath) {
     const int row = indexPath.row;
     auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, "");
     cell->setSelectionStyle(UITableViewCellSelectionStyleNone);
     if (row < 0 || row >= static_cast<int>(platforms_.size())) return cell;
     const auto& record = platforms_[row];
-    cell->imageView()->setImage(UIImage::imageNamed(row == 0 ? "share_platform_sina.png" : "share_platform_tencent.png"));
+    cell->imageView()->setImage(
+        UIImage::imageNamed(row == 0 ? "share_platform_sina.png" : "share_platform_tencent.png"));
     cell->textLabel()->setText(record->platformName());
 
     auto button = UIButton::buttonWithType(UIButtonTypeCustom);

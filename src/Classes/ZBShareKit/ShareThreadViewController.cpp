@@ -72,7 +72,8 @@ void ShareThreadViewController::viewDidLoad() {
     input_->setPlaceholder(kPlaceholder);
     input_->setText(shareContent_);
     input_->textChanged();
-    if (auto bg = UIImage::imageNamed("bg_share_input.png")) inputBg_->setImage(bg->stretchableImageWithLeftCapWidth(125, 25));
+    if (auto bg = UIImage::imageNamed("bg_share_input.png"))
+        inputBg_->setImage(bg->stretchableImageWithLeftCapWidth(125, 25));
 
     showPreview();
 
@@ -82,8 +83,7 @@ void ShareThreadViewController::viewDidLoad() {
             if (auto screen = std::dynamic_pointer_cast<ShareThreadViewController>(weak.lock())) screen->shareAction();
         }));
     reloadBtnStatus();
-    ZBShareManager::sharedInstance()->setShareDelegate(
-        std::dynamic_pointer_cast<ZBShareDelegate>(shared_from_this()));
+    ZBShareManager::sharedInstance()->setShareDelegate(std::dynamic_pointer_cast<ZBShareDelegate>(shared_from_this()));
 }
 
 void ShareThreadViewController::viewDidAppear(bool animated) {
@@ -184,8 +184,8 @@ void ShareThreadViewController::shareAction() {
     const bool picture = shareImgUrl_ && ZBShareUtils::isPictureAddress(*shareImgUrl_);
     // A platform the manager will not send to (its binding expired meanwhile) is done, and failed, at once.
     if (sinaReady_) {
-        const bool sent = picture ? manager->shareSinaWeibo(text, *shareImgUrl_, nullptr)
-                                  : manager->shareSinaWeibo(text, nullptr);
+        const bool sent =
+            picture ? manager->shareSinaWeibo(text, *shareImgUrl_, nullptr) : manager->shareSinaWeibo(text, nullptr);
         if (!sent) platformDone(kZBSharePlatformSina, false);
     }
     if (tencentReady_) {

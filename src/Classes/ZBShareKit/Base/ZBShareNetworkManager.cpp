@@ -17,9 +17,9 @@ bool isNumberZero(const Json& object, const char* key) {
 
 } // namespace
 
-std::shared_ptr<NetworkHeader> ZBShareNetworkManager::addPostOperation(const std::string& url, uint32_t reqType,
-                                                                       const PostDatas& postDatas,
-                                                                       const std::shared_ptr<NetworkProtocol>& delegate) {
+std::shared_ptr<NetworkHeader>
+ZBShareNetworkManager::addPostOperation(const std::string& url, uint32_t reqType, const PostDatas& postDatas,
+                                        const std::shared_ptr<NetworkProtocol>& delegate) {
     std::string described;
     for (const auto& field : postDatas)
         described += (described.empty() ? "" : "&") + field.name + "=" +
@@ -74,8 +74,7 @@ std::shared_ptr<NetworkHeader> ZBShareNetworkManager::qqWeiboShare(const std::st
     return tencent("t/add", {PostField::text("content", text)}, kQQWeiboShare, delg);
 }
 
-std::shared_ptr<NetworkHeader> ZBShareNetworkManager::qqWeiboShare(const std::string& text,
-                                                                   const std::string& imageUrl,
+std::shared_ptr<NetworkHeader> ZBShareNetworkManager::qqWeiboShare(const std::string& text, const std::string& imageUrl,
                                                                    const std::shared_ptr<NetworkProtocol>& delg) {
     return tencent("t/add_pic_url", {PostField::text("content", text), PostField::text("pic_url", imageUrl)},
                    kQQWeiboShare, delg);

@@ -20,7 +20,8 @@ std::optional<std::string> ZBShareUtils::getParamValueFromUrl(std::string_view u
     }
     const size_t start = at + paramName.size();
     const size_t end = url.find('&', start);
-    const std::string_view raw = url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const std::string_view raw =
+        url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     return tarvel::text::percentUnescape(raw);
 }
 

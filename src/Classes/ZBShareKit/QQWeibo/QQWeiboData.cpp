@@ -35,9 +35,14 @@ void QQWeiboData::resetSharedInstanceForTests() {
 }
 
 std::vector<std::pair<const char*, ZBShareAuthData::Field*>> QQWeiboData::fields() {
-    return {{"access_token", &access_token_}, {"expires_in", &expires_in_}, {"openid", &openid_},
-            {"openkey", &openkey_},           {"refresh_token", &refresh_token_}, {"name", &name_},
-            {"nick", &nick_},                 {"authTime", &authTime_}};
+    return {{"access_token", &access_token_},
+            {"expires_in", &expires_in_},
+            {"openid", &openid_},
+            {"openkey", &openkey_},
+            {"refresh_token", &refresh_token_},
+            {"name", &name_},
+            {"nick", &nick_},
+            {"authTime", &authTime_}};
 }
 
 bool QQWeiboData::tokenExpired() const {
