@@ -325,7 +325,7 @@ TEST_F(SettingsTest, FramesForTheEye) {
     fs::rename(documents.string() + ".away", documents);
     ASSERT_TRUE(driver->tap("分享设置"));
     driver->step(1);
-    shot("share-binding-stand-in");
+    shot("share-binding");
     moreNavigation()->popToRootViewControllerAnimated(false);
     driver->step(1);
     logIn();

@@ -178,4 +178,8 @@ nlohmann::json SampleForum::statistics() const {
     return nlohmann::json::parse(get("/_control/statistics"));
 }
 
+nlohmann::json SampleForum::weibo() const {
+    return nlohmann::json::parse(get("/_control/weibo"));
+}
+
 } // namespace tarvel::test

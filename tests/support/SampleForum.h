@@ -70,6 +70,8 @@ public:
     void clearFaults() const;
     // The statistics records uploaded to /AppAnalyse/HTTP, oldest first.
     nlohmann::json statistics() const;
+    // The Weibo stand-in: {"tokens": [...issued...], "posts": [...received...], "uploads": [...]}.
+    nlohmann::json weibo() const;
 
 private:
     SampleForum(pid_t pid, int port, std::string apiKey);

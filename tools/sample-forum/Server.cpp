@@ -80,12 +80,20 @@ Json pairs(const FieldList& list) {
 }
 
 // What the log file must not keep in the clear.
+bool isSecretName(const Json& name) {
+    for (const char* secret : {"userpass", "session_key", "password", "access_token", "refresh_token", "openkey"})
+        if (name == secret) return true;
+    return false;
+}
+
 Json masked(Json entry) {
-    static const std::regex secret("(^|&)(session_key|userpass)=[^&]*");
+    static const std::regex secret("(^|[&?#])(session_key|userpass|access_token|refresh_token|openkey)=[^&#]*");
     entry["rawQuery"] = std::regex_replace(entry["rawQuery"].get<std::string>(), secret, "$1$2=******");
+    if (entry.contains("location"))
+        entry["location"] = std::regex_replace(entry["location"].get<std::string>(), secret, "$1$2=******");
     for (const char* list : {"query", "fields"})
         for (auto& kv : entry[list])
-            if (kv[0] == "userpass" || kv[0] == "session_key") kv[1] = "******";
+            if (isSecretName(kv[0])) kv[1] = "******";
     return entry;
 }
 
@@ -131,7 +139,8 @@ void Server::waitUntilAnswered() {
 }
 
 void Server::logRequest(const httplib::Request& req, const std::string& apiMethod, const std::string& charset,
-                        const FieldList& query, const FieldList& fields, const std::vector<FilePart>& files) {
+                        const FieldList& query, const FieldList& fields, const std::vector<FilePart>& files,
+                        const std::string& location) {
     std::string contentType = req.has_header(kOriginalContentType) ? req.get_header_value(kOriginalContentType)
                                                                    : req.get_header_value("Content-Type");
     Json entry = Json::object();
@@ -153,6 +162,7 @@ void Server::logRequest(const httplib::Request& req, const std::string& apiMetho
     for (const char* name : {"referer", "accept-encoding", "user-agent"})
         headers[name] = req.has_header(name) ? Json(req.get_header_value(name)) : Json(nullptr);
     entry["headers"] = headers;
+    if (!location.empty()) entry["location"] = location;
     std::lock_guard lock(logMutex_);
     if (logFile_.is_open()) {
         logFile_ << dump(masked(entry)) << "\n";
@@ -345,6 +355,24 @@ void Server::statistics(const httplib::Request& req, httplib::Response& res) {
     reply(req, res, forum_.handleStatistics(fields), "application/json; charset=utf-8", fault && fault->gzip);
 }
 
+void Server::weibo(const httplib::Request& req, httplib::Response& res) {
+    auto q = req.target.find('?');
+    const FieldList query = parseUrlEncoded(q == std::string::npos ? "" : req.target.substr(q + 1), "");
+    const std::string contentType = req.get_header_value("Content-Type");
+    const std::string charset = headerParameter(contentType, "charset");
+    const FieldList fields = req.method == "POST" ? parseUrlEncoded(req.body, charset) : FieldList{};
+    auto fault = takeFault("", req.path);
+    if (fault) {
+        logRequest(req, "", charset.empty() ? "utf-8" : charset, query, fields, {});
+        if (applyFault(fault, req, res)) return;
+    }
+    Weibo::Reply answer = weibo_.handle(req.method, req.path, query, fields);
+    if (!fault) logRequest(req, "", charset.empty() ? "utf-8" : charset, query, fields, {}, answer.location);
+    res.status = answer.status;
+    if (!answer.location.empty()) res.set_header("Location", answer.location);
+    reply(req, res, std::move(answer.body), answer.contentType, fault && fault->gzip);
+}
+
 void Server::routes() {
     // A request counts from routing until its reply is written (the logger runs last, on the same worker thread,
     // also for requests that never reached routing: those were not counted).
@@ -413,6 +441,7 @@ void Server::routes() {
     });
     http_->Post("/_control/reset", [this](const httplib::Request&, httplib::Response& res) {
         forum_.reset();
+        weibo_.reset();
         {
             std::lock_guard lock(faultMutex_);
             faults_.clear();
@@ -461,6 +490,13 @@ void Server::routes() {
             faults_.push_back(std::move(f));
         }
         res.set_content("{\"result\":\"ok\"}", "application/json");
+    });
+
+    auto weiboCall = [this](const httplib::Request& req, httplib::Response& res) { weibo(req, res); };
+    http_->Get(R"(/(sina|tencent)/.*)", weiboCall);
+    http_->Post(R"(/(sina|tencent)/.*)", weiboCall);
+    http_->Get("/_control/weibo", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(dump(weibo_.state()), "application/json; charset=utf-8");
     });
 
     // Anything else is logged too, then answered as a web server would.

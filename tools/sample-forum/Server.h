@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Forum.h"
+#include "Weibo.h"
 
 #include <condition_variable>
 #include <fstream>
@@ -41,7 +42,10 @@ public:
 
     // Binds 127.0.0.1 (port 0 picks one); answers the port or -1.
     int bind(const std::string& host, int port);
-    void setRoot(const std::string& root) { root_ = root; }
+    void setRoot(const std::string& root) {
+        root_ = root;
+        weibo_.setRoot(root);
+    }
     // Serves until stop() (from a signal's thread or a handler).
     void run();
     void stop();
@@ -52,7 +56,8 @@ public:
 private:
     void routes();
     void logRequest(const httplib::Request& req, const std::string& apiMethod, const std::string& charset,
-                    const FieldList& query, const FieldList& fields, const std::vector<FilePart>& files);
+                    const FieldList& query, const FieldList& fields, const std::vector<FilePart>& files,
+                    const std::string& location = "");
     std::optional<Fault> takeFault(const std::string& apiMethod, const std::string& path);
     // Applies a fault before the reply; answers true when the fault already decided the reply.
     bool applyFault(const std::optional<Fault>& fault, const httplib::Request& req, httplib::Response& res);
@@ -62,8 +67,11 @@ private:
                bool forceGzip);
     void api(const httplib::Request& req, httplib::Response& res);
     void statistics(const httplib::Request& req, httplib::Response& res);
+    // The Weibo stand-in's paths ("/sina/...", "/tencent/...").
+    void weibo(const httplib::Request& req, httplib::Response& res);
 
     Forum& forum_;
+    Weibo weibo_{""};
     std::unique_ptr<httplib::Server> http_;
     std::string root_;
     int port_ = -1;

@@ -2,7 +2,7 @@
 
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/UI/More/PageReport.h"
-#include "Classes/UI/More/ShareBindingViewController.h"
+#include "Classes/ZBShareKit/ShareBindingViewController.h"
 #include "Classes/UI/More/UploadPicSettingViewController.h"
 #include "Classes/ZBLibrary/Managers/ZBFileManager.h"
 #include "Platform/Foundation/NSNotificationCenter.h"

@@ -1,0 +1,235 @@
+#pragma once
+
+// Shared by the share suites: a fresh data folder on the manual clock, the headless host, the in-memory
+// keychain, the sample forum with its Weibo stand-in (both services pointed at it), a window with a navigation
+// controller, and helpers that bind through the real pages or straight through the stand-in's token endpoint.
+
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
+#include "Classes/ZBLibrary/Managers/ZBImageManager.h"
+#include "Classes/ZBShareKit/Base/ZBAuthorizeView.h"
+#include "Classes/ZBShareKit/Base/ZBShareManager.h"
+#include "Classes/ZBShareKit/Base/ZBShareNetworkManager.h"
+#include "Classes/ZBShareKit/Base/ZBShareUtils.h"
+#include "Classes/ZBShareKit/QQWeibo/QQWeiboData.h"
+#include "Classes/ZBShareKit/SinaWeibo/SinaWeiboData.h"
+#include "Classes/ZBStat/ZBStat.h"
+#include "Platform/Device/Keychain.h"
+#include "Platform/Device/UsageAnalytics.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Settings.h"
+#include "Platform/Graphics/UIImage.h"
+#include "Platform/Net/HttpEngine.h"
+#include "Platform/UI/UIAlertView.h"
+#include "Platform/UI/UIApplication.h"
+#include "Platform/UI/UIBarButtonItem.h"
+#include "Platform/UI/UIButton.h"
+#include "Platform/UI/UINavigationController.h"
+#include "Platform/UI/UINavigationItem.h"
+#include "Platform/UI/UITableViewCell.h"
+#include "Platform/UI/UITextField.h"
+#include "Platform/UI/UIWebView.h"
+#include "Platform/UI/UIWindow.h"
+#include "support/SampleForum.h"
+#include "support/TempHome.h"
+#include "support/UiDriver.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace share_test {
+
+using tarvel::test::SampleForum;
+using Json = nlohmann::json;
+
+// Where TARVEL_SHOTS asks the suites to keep their screenshots (empty: none kept).
+inline std::string shotsFolder() {
+    const char* dir = std::getenv("TARVEL_SHOTS");
+    return dir ? dir : "";
+}
+
+inline std::string field(const Json& request, const std::string& name) {
+    for (const auto& pair : request["fields"])
+        if (pair[0] == name) return pair[1].get<std::string>();
+    return "<absent>";
+}
+
+class ShareTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SampleForum::Options options;
+        options.logFile =
+            (std::filesystem::temp_directory_path() / ("share-forum-" + std::to_string(::getpid()) + ".jsonl"))
+                .string();
+        std::filesystem::remove(options.logFile);
+        forumLog = new std::string(options.logFile);
+        forum = SampleForum::start(options).release();
+    }
+    static void TearDownTestSuite() {
+        delete forum;
+        forum = nullptr;
+        std::filesystem::remove(*forumLog);
+        delete forumLog;
+        forumLog = nullptr;
+    }
+
+    void SetUp() override {
+        tarvel::log::setStderr(false);
+        home = std::make_unique<tarvel::test::TempHome>(true);
+        driver = std::make_unique<tarvel::test::UiDriver>();
+        auto& settings = tarvel::Settings::shared();
+        settings.set("forumRoot", forum->root());
+        settings.set("apiKey", forum->apiKey());
+        settings.set("statServer", forum->root() + "AppAnalyse/HTTP");
+        settings.set("sinaWeibo/clientId", "tarvel-sina-client");
+        settings.set("sinaWeibo/redirectUri", "http://m.tarvel.example/oauth");
+        settings.set("sinaWeibo/authorizeHost", forum->root() + "sina");
+        settings.set("sinaWeibo/apiHost", forum->root() + "sina");
+        settings.set("qqWeibo/clientId", "tarvel-tencent-client");
+        settings.set("qqWeibo/redirectUri", "http://m.tarvel.example/");
+        settings.set("qqWeibo/authorizeHost", forum->root() + "tencent");
+        settings.set("qqWeibo/apiHost", forum->root() + "tencent");
+        forum->reset();
+        forum->clearRequests();
+        Keychain::useMemoryStore();
+        resetProcess();
+        showWindow();
+    }
+
+    void TearDown() override {
+        resetProcess();
+        tarvel::net::HttpEngine::resetForTests();
+        tarvel::RunLoop::main().reset();
+        Keychain::useMemoryStore();
+        driver.reset();
+        home.reset();
+    }
+
+    void resetProcess() {
+        UIAlertView::dismissAllWithoutCallbacks();
+        for (auto& w : UIWindow::windows())
+            w->setHidden(true);
+        window.reset();
+        navigation.reset();
+        root.reset();
+        UIApplication::sharedApplication().resetForTests();
+        ZBShareManager::resetSharedInstanceForTests();
+        SinaWeiboData::resetSharedInstanceForTests();
+        QQWeiboData::resetSharedInstanceForTests();
+        Globals::resetForTests();
+        ZBImageManager::resetSharedInstanceForTests();
+        ZBStat::resetSharedInstanceForTests();
+        UsageAnalytics::reset();
+    }
+
+    void showWindow() {
+        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+        root = std::make_shared<UIViewController>();
+        root->setTitle("设置");
+        navigation = UINavigationController::initWithRootViewController(root);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        gAlert = ZBAlertView::init();
+        gAlert->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
+        driver->step(1);
+    }
+
+    void shot(const std::string& name) {
+        const std::string dir = shotsFolder();
+        if (dir.empty()) return;
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(driver->screenshot(std::filesystem::path(dir) / (name + ".png")));
+    }
+
+    // The authorization page presented now (nil: none).
+    std::shared_ptr<ZBAuthorizeView> presentedPage() const {
+        auto top = navigation->topViewController();
+        auto presented = top ? top->modalViewController() : nullptr;
+        auto nav = std::dynamic_pointer_cast<UINavigationController>(presented);
+        return nav ? std::dynamic_pointer_cast<ZBAuthorizeView>(nav->topViewController()) : nullptr;
+    }
+
+    static std::shared_ptr<UITextField> fieldNamed(const UIView& view, const std::string& name) {
+        for (const auto& v : view.subviews()) {
+            if (auto f = std::dynamic_pointer_cast<UITextField>(v); f && f->identifier() == name) return f;
+            if (auto f = fieldNamed(*v, name)) return f;
+        }
+        return nullptr;
+    }
+
+    void typeIntoPage(const std::shared_ptr<UIWebView>& web, const std::string& name, const std::string& text) {
+        auto f = fieldNamed(*web, name);
+        ASSERT_TRUE(f) << name;
+        ASSERT_TRUE(driver->tap(f));
+        ASSERT_TRUE(driver->type(text));
+    }
+
+    void tapPageButton(const std::shared_ptr<UIWebView>& web, const std::string& selector) {
+        auto box = web->frameOfElement(selector);
+        ASSERT_TRUE(box) << selector;
+        const CGPoint p = web->convertPointToView(CGPointMake(box->midX(), box->midY()), window.get());
+        driver->tapAt(p.x, p.y);
+        driver->idle();
+        driver->step(1);
+        driver->idle();
+    }
+
+    // Signs in on the page shown and presses "授权" (or "取消" with deny).
+    void signInOnPage(const std::string& user, const std::string& password, bool deny = false,
+                      const std::string& shotName = "") {
+        driver->step(1);
+        driver->idle();
+        auto page = presentedPage();
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->webview());
+        ASSERT_TRUE(fieldNamed(*page->webview(), "username"))
+            << page->webview()->request().URL()->absoluteString() << "\n"
+            << page->webview()->pageText();
+        if (!shotName.empty()) shot(shotName);
+        typeIntoPage(page->webview(), "username", user);
+        typeIntoPage(page->webview(), "password", password);
+        tapPageButton(page->webview(), deny ? "#deny" : "#grant");
+    }
+
+    // A token straight from the stand-in's token endpoint, handed to the manager as the page would: the
+    // redirect's fragment.
+    static std::string grant(const std::string& service, const std::string& user, const std::string& password) {
+        httplib::Client client("127.0.0.1", forum->port());
+        const bool sina = service == "sina";
+        httplib::Params form{{"client_id", sina ? "tarvel-sina-client" : "tarvel-tencent-client"},
+                             {"redirect_uri", sina ? "http://m.tarvel.example/oauth" : "http://m.tarvel.example/"},
+                             {"response_type", "token"},
+                             {"username", user},
+                             {"password", password},
+                             {"action", "授权"}};
+        auto res = client.Post(sina ? "/sina/2/oauth2/authorize" : "/tencent/cgi-bin/oauth2/authorize/ios", form);
+        if (!res || res->status != 302) return {};
+        const std::string location = res->get_header_value("Location");
+        return location.substr(location.find('#') + 1);
+    }
+    void bindSina(const std::string& user = "weibo_user", const std::string& password = "weibo123") {
+        ZBShareManager::sharedInstance()->authPlatform(kZBSharePlatformSina, true, grant("sina", user, password));
+    }
+    void bindTencent(const std::string& user = "qq_user", const std::string& password = "qq123456") {
+        ZBShareManager::sharedInstance()->authPlatform(kZBSharePlatformTencent, true, grant("tencent", user, password));
+    }
+
+    static SampleForum* forum;
+    static std::string* forumLog;
+    std::unique_ptr<tarvel::test::TempHome> home;
+    std::unique_ptr<tarvel::test::UiDriver> driver;
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIViewController> root;
+    std::shared_ptr<UINavigationController> navigation;
+};
+
+inline SampleForum* ShareTest::forum = nullptr;
+inline std::string* ShareTest::forumLog = nullptr;
+
+} // namespace share_test
