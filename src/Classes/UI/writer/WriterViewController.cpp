@@ -304,6 +304,8 @@ bool WriterViewController::textViewShouldBeginEditing(UITextView*) {
 
 void WriterViewController::textViewDidChange(UITextView* textView) {
     if (!content_ || textView != content_.get()) return;
+    // The label follows the text whichever comes first, this call or the change notification.
+    content_->textChanged();
     const std::string text = content_->text().empty() ? placeholderText() : std::string();
     content_->setPlaceholder(text);
     if (auto label = content_->placeHolderLabel()) label->setText(text);
