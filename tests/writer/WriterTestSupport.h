@@ -31,6 +31,7 @@
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UINavigationItem.h"
+#include "Platform/UI/UITextField.h"
 #include "Platform/UI/UIWindow.h"
 #include "support/SampleForum.h"
 #include "support/TempHome.h"
@@ -118,12 +119,19 @@ protected:
     }
     // Fills in the login screen shown and taps its button; waits for the login and for the screen to go.
     void fillInLogin(const SampleAccount& account) {
+        // A name or password the screen remembers from an earlier login is typed over.
+        for (const char* outlet : {"usernameText", "passwordText"}) {
+            auto input = std::dynamic_pointer_cast<UITextField>(ui->byOutlet(outlet));
+            ASSERT_TRUE(input) << outlet;
+            input->setText("");
+        }
         ASSERT_TRUE(ui->tap(ui->byOutlet("usernameText")));
         ui->type(account.username);
         ASSERT_TRUE(ui->tap(ui->byOutlet("passwordText")));
         ui->type(account.password);
         ASSERT_TRUE(ui->tap(ui->byOutlet("loginBtn")));
-        ASSERT_TRUE(tarvel::RunLoop::main().runUntil([] { return isLogined && gLoginUser; }, 10));
+        ASSERT_TRUE(tarvel::RunLoop::main().runUntil([] { return isLogined && gLoginUser; }, 10))
+            << topAlertMessage() << "\n" << ui->dump();
         ui->step(0.2);
         settle();
     }
