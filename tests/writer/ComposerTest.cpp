@@ -221,6 +221,7 @@ TEST_F(WriterTest, AFailedPublicationKeepsEverythingAndSendStaysOffMeanwhile) {
     writer->subject()->insertText("票");
     tarvel::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(writer->sendBtn()->isEnabled());
+    shotForTheEye("writer-publishing");
     ASSERT_TRUE(tarvel::RunLoop::main().runUntil([&] { return !writer->isPublishing(); }, 20));
     settle();
     auto alert = UIAlertView::topAlert();

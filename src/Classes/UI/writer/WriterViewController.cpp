@@ -484,7 +484,19 @@ void WriterViewController::didSelectForum(QuickPostingViewController* chooser, c
 // ---------------------------------------------------------------- publishing
 
 void WriterViewController::showMask(bool shown) {
-    if (maskContainer_) maskContainer_->setHidden(!shown);
+    if (!maskContainer_) return;
+    maskContainer_->setHidden(!shown);
+    // The box sits in what the keyboard leaves of the screen (above the bar), where it can be seen.
+    if (shown && loadingBg_ && menuContainer_) {
+        const CGFloat top = menuContainer_->frame().origin.y;
+        const CGRect box = loadingBg_->frame();
+        const CGFloat dy = std::max<CGFloat>(0, (top - box.size.height) / 2) - box.origin.y;
+        for (auto& sub : maskContainer_->subviews()) {
+            CGRect f = sub->frame();
+            f.origin.y += dy;
+            sub->setFrame(f);
+        }
+    }
 }
 
 void WriterViewController::send() {
