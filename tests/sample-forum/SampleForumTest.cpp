@@ -378,13 +378,13 @@ TEST_F(SampleForumTest, RegistrationAndFriendsAnswerEachRefusalWithItsOwnCode) {
     for (const auto& c : cases)
         EXPECT_EQ(reg(c.name, c.pass, c.email, c.device), c.result) << c.name << " " << c.email;
 
-    const std::string session = login({"新会员", "secret1", "14"});
-    const auto add = [&](const char* fuid) { return call("user.addFriend", {{"uid", "14"}, {"fuid", fuid}}, session); };
-    EXPECT_EQ(add("14"), "-3");
+    const std::string session = login({"新会员", "secret1", "41"});
+    const auto add = [&](const char* fuid) { return call("user.addFriend", {{"uid", "41"}, {"fuid", fuid}}, session); };
+    EXPECT_EQ(add("41"), "-3");
     EXPECT_EQ(add("999"), "-2");
     EXPECT_EQ(add("2"), "1");
-    EXPECT_EQ(add("2"), "-1");
-    json friends = json::parse(call("user.getFriends", {{"uid", "14"}}, session));
+    EXPECT_EQ(add("2"), "-3") << "already a friend";
+    json friends = json::parse(call("user.getFriends", {{"uid", "41"}}, session));
     ASSERT_EQ(friends.size(), 1u);
     EXPECT_EQ(friends[0]["funame"], "xiaoming");
 }

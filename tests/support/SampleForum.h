@@ -23,6 +23,8 @@ inline constexpr SampleAccount kMember{"xiaoming", "tarvel123", "2"};
 inline constexpr SampleAccount kChineseMember{"阿花", "huahua2012", "3"};
 // A member of group 5, not registered on mobile: may read but not post.
 inline constexpr SampleAccount kNoPostMember{"lurker", "lurker888", "4"};
+// A member of group 6 registered on mobile: may post.
+inline constexpr SampleAccount kMobileGuest{"手机新人", "mobile2012", "40"};
 // The administrator (read right 200), author of the public messages.
 inline constexpr SampleAccount kAdmin{"tarvel管理员", "admin2012", "1"};
 } // namespace accounts

@@ -1,4 +1,4 @@
-// The login and composer stand-ins the thread screen and its neighbours open, and the client binary on scripts
+// The login screen the thread screen opens, and the client binary on scripts
 // that end on a pushed thread and on the login screen.
 #include "support/GuideSwipe.h"
 #include "ThreadTestSupport.h"
@@ -7,7 +7,6 @@
 #include "Classes/Beans/Forum.h"
 #include "Classes/Beans/User.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
-#include "Classes/UI/writer/WriterViewController.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/UI/UITextField.h"
@@ -109,43 +108,6 @@ TEST_F(LoginFromThreadTest, AcceptedLoginDismissesAndTheReplyNeedsNoLogin) {
     screen->replyAction();
     settle();
     EXPECT_FALSE(nav->modalViewController());
-}
-
-TEST_F(ThreadTest, ComposerStandInShowsTheTitleOfItsMode) {
-    auto board = std::make_shared<Forum>();
-    board->setName("城事杂谈");
-    auto thread = listedThread("1001", "37", "市区主干道改造工程下周开工，出行请绕行");
-    const struct {
-        const char* nib;
-        unsigned mode;
-        bool withBoard;
-        const char* title;
-        const char* line;
-    } cases[] = {
-        {WriterViewController::kNewThreadNib, 0, true, "板块发帖", "城事杂谈 > 无分类"},
-        {WriterViewController::kNewThreadNib, 0, false, "快速发帖", ""},
-        {WriterViewController::kReplyNib, 1, false, "回复", "回复：市区主干道改造工程下周开工，出行请绕行"},
-        {WriterViewController::kQuoteNib, 2, false, "引用回复", "回复：市区主干道改造工程下周开工，出行请绕行"},
-    };
-    for (const auto& c : cases) {
-        forum->clearRequests();
-        auto writer = std::make_shared<WriterViewController>(c.nib);
-        writer->setMode(c.mode);
-        if (c.withBoard) writer->setForum(board);
-        if (c.mode != 0) writer->setThread(thread);
-        if (c.mode == 2) writer->setPid("50001");
-        nav->pushViewController(writer, false);
-        settle();
-        EXPECT_EQ(writer->nibName(), c.nib);
-        EXPECT_TRUE(writer->hidesBottomBarWhenPushed());
-        EXPECT_EQ(writer->title(), c.title);
-        auto label = std::dynamic_pointer_cast<UILabel>(ui->byOutlet("titleLabel"));
-        ASSERT_TRUE(label);
-        EXPECT_EQ(label->text(), c.line);
-        EXPECT_TRUE(forum->requests().empty()) << "the stand-in sends nothing";
-        nav->popViewControllerAnimated(false);
-        settle();
-    }
 }
 
 // The client itself, headless, on a script: a fresh data folder, the sample forum.

@@ -1046,12 +1046,12 @@ std::string Forum::sendUserMsg(Context& c) {
 }
 
 std::string Forum::addFriend(Context& c) {
-    // "1" added, "-1" already a friend, "-2" no such member, "-3" oneself.
+    // "1" added, "-2" no such member, "-3" already a friend or oneself (the client reads "-3" as "already friends").
     const std::string other = c.param("fuid");
     if (other == c.sessionUid) return "-3";
     if (!user(other)) return "-2";
     Json& friends = (*user(c.sessionUid))["friends"];
-    if (listHas(friends, other)) return "-1";
+    if (listHas(friends, other)) return "-3";
     friends.push_back(other);
     return "1";
 }

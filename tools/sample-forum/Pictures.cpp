@@ -110,4 +110,29 @@ std::optional<Picture> Pictures::find(const std::string& path) {
     return *it->second;
 }
 
+std::optional<std::pair<int, int>> Pictures::dimensions(const std::string& bytes) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    auto be16 = [&](size_t i) { return (byte(i) << 8) | byte(i + 1); };
+    if (bytes.size() >= 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+        auto be32 = [&](size_t i) { return (be16(i) << 16) | be16(i + 2); };
+        return std::pair<int, int>{be32(16), be32(20)};
+    }
+    if (bytes.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return std::nullopt;
+    size_t i = 2;
+    while (i + 9 < bytes.size()) {
+        if (byte(i) != 0xFF) return std::nullopt;
+        const unsigned marker = byte(i + 1);
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        // Start-of-frame markers (not DHT, JPG or DAC) carry height then width.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return std::pair<int, int>{be16(i + 7), be16(i + 5)};
+        if (marker == 0xD9 || marker == 0xDA) return std::nullopt;
+        i += 2 + be16(i + 2);
+    }
+    return std::nullopt;
+}
+
 } // namespace sample_forum

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace sample_forum {
 
@@ -26,6 +27,8 @@ public:
 
     // A JPEG or PNG ("jpeg" / "png") of the given size drawn from a seed; empty on failure.
     static std::string draw(int width, int height, unsigned seed, const char* format);
+    // The pixel size written in a JPEG's frame header or a PNG's header; nullopt for anything else.
+    static std::optional<std::pair<int, int>> dimensions(const std::string& bytes);
 
 private:
     std::mutex mutex_;

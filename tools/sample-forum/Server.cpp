@@ -1,4 +1,5 @@
 #include "Server.h"
+#include "Pictures.h"
 
 #include <httplib.h>
 #include <zlib.h>
@@ -155,9 +156,14 @@ void Server::logRequest(const httplib::Request& req, const std::string& apiMetho
     entry["charset"] = charset;
     entry["fields"] = pairs(fields);
     entry["files"] = Json::array();
-    for (const auto& f : files)
-        entry["files"].push_back(
-            {{"name", f.name}, {"filename", f.filename}, {"contentType", f.contentType}, {"size", f.data.size()}});
+    for (const auto& f : files) {
+        Json part = {{"name", f.name}, {"filename", f.filename}, {"contentType", f.contentType}, {"size", f.data.size()}};
+        if (auto size = Pictures::dimensions(f.data)) {
+            part["width"] = size->first;
+            part["height"] = size->second;
+        }
+        entry["files"].push_back(std::move(part));
+    }
     Json headers = Json::object();
     for (const char* name : {"referer", "accept-encoding", "user-agent"})
         headers[name] = req.has_header(name) ? Json(req.get_header_value(name)) : Json(nullptr);

@@ -2,15 +2,25 @@
 
 #include "Platform/UI/UIViewController.h"
 
+#include <memory>
 #include <string>
 
-// The member's own profile screen ("个人中心"). For now only its title: the profile, the member's lists and the
-// recommendation by SMS come with the screen's own work.
+class Post;
+
+// A member's profile. For now it only shows whose profile it is (the post's author it was opened from).
 class UserCenterViewController : public UIViewController {
 public:
-    static constexpr const char* kTitle = "个人中心";
-
     UserCenterViewController();
     std::string className() const override { return "UserCenterViewController"; }
+
     void viewDidLoad() override;
+
+    int whichComeHere() const { return whichComeHere_; }
+    void setWhichComeHere(int which) { whichComeHere_ = which; }
+    const std::shared_ptr<Post>& paraPost() const { return paraPost_; }
+    void setParaPost(const std::shared_ptr<Post>& post) { paraPost_ = post; }
+
+private:
+    int whichComeHere_ = 0;
+    std::shared_ptr<Post> paraPost_;
 };

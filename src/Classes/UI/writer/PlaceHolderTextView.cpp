@@ -1,50 +1,65 @@
 #include "Classes/UI/writer/PlaceHolderTextView.h"
 
 #include "Platform/Foundation/NSNotificationCenter.h"
-#include "Platform/Graphics/UIColor.h"
-#include "Platform/Graphics/UIFont.h"
+#include "Platform/UI/NibLoader.h"
 #include "Platform/UI/UILabel.h"
 
 PlaceHolderTextView::PlaceHolderTextView() {
-    setup();
+    setUp();
 }
 
 PlaceHolderTextView::PlaceHolderTextView(const CGRect& frame) : UITextView(frame) {
-    setup();
+    setUp();
 }
 
 PlaceHolderTextView::~PlaceHolderTextView() {
     NSNotificationCenter::defaultCenter().removeObserver(this);
 }
 
-void PlaceHolderTextView::setup() {
-    NSNotificationCenter::defaultCenter().addObserver(
-        this, UITextViewTextDidChangeNotification, [this](const NSNotification&) { textChanged(); }, this);
+void PlaceHolderTextView::registerNibClass() {
+    if (!NibLoader::isClassRegistered("PlaceHolderTextView"))
+        NibLoader::registerViewClass<PlaceHolderTextView>("PlaceHolderTextView");
 }
 
-void PlaceHolderTextView::setPlaceholder(const std::string& text) {
-    placeholder_ = text;
-    if (!placeHolderLabel_) {
-        placeHolderLabel_ = std::make_shared<UILabel>();
-        placeHolderLabel_->setTag(kPlaceholderTag);
-        placeHolderLabel_->setBackgroundColor(UIColor::clearColor());
-        placeHolderLabel_->setTextColor(UIColor::lightGrayColor());
-        placeHolderLabel_->setUserInteractionEnabled(false);
-        addSubview(placeHolderLabel_);
-    }
-    placeHolderLabel_->setFont(font() ? font() : UIFont::systemFontOfSize(12));
-    placeHolderLabel_->setText(text);
-    placeHolderLabel_->sizeToFit();
-    CGRect f = placeHolderLabel_->frame();
-    placeHolderLabel_->setFrame(CGRectMake(8, 8, f.size.width, f.size.height));
-    textChanged();
+void PlaceHolderTextView::setUp() {
+    placeholder_.clear();
+    placeholderColor_ = UIColor::lightGrayColor();
+    if (observing_) return;
+    observing_ = true;
+    // Every text view's changes (the object is not checked), as the label reads this view's own text anyway.
+    NSNotificationCenter::defaultCenter().addObserver(this, UITextViewTextDidChangeNotification,
+                                                      [this](const NSNotification&) { textChanged(); });
+}
+
+void PlaceHolderTextView::awakeFromNib() {
+    UITextView::awakeFromNib();
+    // A placeholder set in the interface file is kept; only the colour starts light grey.
+    if (!placeholderColor_) placeholderColor_ = UIColor::lightGrayColor();
 }
 
 void PlaceHolderTextView::textChanged() {
-    if (placeHolderLabel_) placeHolderLabel_->setAlpha(text().empty() && !placeholder_.empty() ? 1 : 0);
+    if (placeholder_.empty()) return;
+    if (auto label = viewWithTag(kPlaceholderTag)) label->setAlpha(text().empty() ? 1 : 0);
 }
 
 void PlaceHolderTextView::drawRect(const CGRect& rect) {
-    textChanged(); // a text set from code posts nothing: catch up at display
+    if (!placeholder_.empty()) {
+        if (!placeHolderLabel_) {
+            placeHolderLabel_ = std::make_shared<UILabel>(CGRectMake(8, 8, bounds().size.width - 16, 0));
+            placeHolderLabel_->setLineBreakMode(NSLineBreakByWordWrapping);
+            placeHolderLabel_->setNumberOfLines(0);
+            placeHolderLabel_->setFont(font());
+            placeHolderLabel_->setBackgroundColor(UIColor::clearColor());
+            placeHolderLabel_->setTextColor(placeholderColor_);
+            placeHolderLabel_->setAlpha(0);
+            placeHolderLabel_->setTag(kPlaceholderTag);
+            addSubview(placeHolderLabel_);
+        }
+        placeHolderLabel_->setText(placeholder_);
+        placeHolderLabel_->sizeToFit();
+        sendSubviewToBack(placeHolderLabel_);
+    }
+    if (text().empty() && !placeholder_.empty())
+        if (auto label = viewWithTag(kPlaceholderTag)) label->setAlpha(1);
     UITextView::drawRect(rect);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Graphics/UIColor.h"
 #include "Platform/UI/UITextView.h"
 
 #include <memory>
@@ -7,7 +8,8 @@
 
 class UILabel;
 
-// A text view with a grey placeholder (a label tagged 999 at (8, 8)) that shows while the text is empty.
+// A multi-line text view that shows a grey placeholder while it is empty. The placeholder label (tag 999) is made
+// the first time the view draws with a placeholder; every text view's change notification shows or hides it.
 class PlaceHolderTextView : public UITextView {
 public:
     static constexpr int kPlaceholderTag = 999;
@@ -16,16 +18,26 @@ public:
     explicit PlaceHolderTextView(const CGRect& frame);
     ~PlaceHolderTextView() override;
     std::string className() const override { return "PlaceHolderTextView"; }
+    static void registerNibClass();
 
     const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(const std::string& text);
-    // Shows the placeholder exactly while the text is empty.
+    void setPlaceholder(const std::string& placeholder) { placeholder_ = placeholder; }
+    const UIColorPtr& placeholderColor() const { return placeholderColor_; }
+    void setPlaceholderColor(const UIColorPtr& color) { placeholderColor_ = color; }
+    const std::shared_ptr<UILabel>& placeHolderLabel() const { return placeHolderLabel_; }
+    void setPlaceHolderLabel(const std::shared_ptr<UILabel>& label) { placeHolderLabel_ = label; }
+
+    // The text-change notification of any text view: the label shows exactly while this view's text is empty.
     void textChanged();
 
+    void awakeFromNib() override;
     void drawRect(const CGRect& rect) override;
 
 private:
-    void setup();
+    void setUp();
+
     std::string placeholder_;
+    UIColorPtr placeholderColor_;
     std::shared_ptr<UILabel> placeHolderLabel_;
+    bool observing_ = false;
 };

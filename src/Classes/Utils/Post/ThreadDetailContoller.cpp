@@ -5,7 +5,16 @@
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/Board/SndBoardViewController.h"
+#include "Classes/Beans/Forum.h"
+#include "Classes/Beans/User.h"
+#include "Classes/UI/Board/BoardCompose.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
+#include "Classes/UI/Message/MessageDetailController.h"
+#include "Classes/UI/More/UserCenterViewController.h"
+#include "Classes/UI/writer/WriterViewController.h"
+#include "Classes/ZBShareKit/ShareThreadViewController.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/UI/UIScrollView.h"
 #include "Classes/Utils/Post/PostTableController.h"
 #include "Classes/Utils/Post/TRRichView.h"
 #include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
@@ -58,6 +67,7 @@ ThreadDetailContoller::ThreadDetailContoller() {
 }
 
 ThreadDetailContoller::~ThreadDetailContoller() {
+    NSNotificationCenter::defaultCenter().removeObserver(this);
     if (gNetworkManager) gNetworkManager->unregistNetwork(this);
 }
 
@@ -147,12 +157,21 @@ void ThreadDetailContoller::viewDidLoad() {
             loadingBg_->setImage(image->stretchableImageWithLeftCapWidth(37, 25));
     }
 
-    if (favourBtn_)
-        favourBtn_->setImage(UIImage::imageNamed(thread_ && thread_->isFav() ? "btn_thread_favour_selected.png"
-                                                                             : "btn_thread_favour_normal.png"),
-                             UIControlStateNormal);
+    if (thread_ && !thread_->favLoaded() && isLogined && gLoginUser) {
+        if (gNetworkManager) gNetworkManager->getThreadStatus(thread_->tid(), self);
+    } else {
+        showFavouriteState();
+    }
 
     std::weak_ptr<ThreadDetailContoller> weak = self;
+    auto& center = NSNotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    center.addObserver(this, "login_success", [weak](const NSNotification&) {
+        if (auto screen = weak.lock()) screen->loginSuccessed();
+    });
+    center.addObserver(this, board_compose::kAddedPostNotification, [weak](const NSNotification& note) {
+        if (auto screen = weak.lock()) screen->addedPost(note);
+    });
     navigationItem()->setRightBarButtonItem(
         UIBarButtonItem::initWithTitle(kReplyTitle, UIBarButtonItemStyleBordered, nullptr, [weak](UIBarButtonItem*) {
             if (auto screen = weak.lock()) screen->replyAction();
@@ -392,9 +411,22 @@ void ThreadDetailContoller::clickedAction(UIControl* sender) {
         if (!isLogined || !gLoginUser) {
             toLoginView();
             fromAction_ = 3;
+            return;
         }
+        if (!thread_ || !gNetworkManager) return;
+        const bool removing = thread_->isFav();
+        if (tips_) tips_->setText(removing ? "正在取消收藏..." : "正在添加收藏...");
+        if (mask_) mask_->setHidden(false);
+        gNetworkManager->updateUserFavThread(gLoginUser->uid(), thread_->tid(), removing ? "delete" : "add",
+                                             std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this()));
+    } else if (sender == refreshBtn_.get()) {
+        auto nav = navigationController();
+        if (!nav) return;
+        auto share = std::make_shared<ShareThreadViewController>();
+        share->setShareContent(composeSharetext());
+        share->setShareImgUrl(thread_ ? thread_->imgurl() : std::string());
+        nav->pushViewController(share, true);
     }
-    // refreshBtn (share) and the favourite of a logged-in member are the actions' business.
 }
 
 bool ThreadDetailContoller::jumpPanelIsOpen() const {
@@ -482,18 +514,50 @@ void ThreadDetailContoller::toLoginView() {
     if (!navigation) return;
     auto login = std::make_shared<LoginViewcontroller>();
     login->setShowType(1);
-    navigation->presentModalViewController(UINavigationController::initWithRootViewController(login), true);
+    auto loginNav = UINavigationController::initWithRootViewController(login);
+    navigation->presentModalViewController(loginNav, true);
+    presentedLogin_ = loginNav;
 }
+
+bool ThreadDetailContoller::hasPostingRight() {
+    return board_compose::hasPostingRight();
+}
+
+void ThreadDetailContoller::openComposer(const std::shared_ptr<Post>& quoted) {
+    auto nav = navigationController();
+    if (!nav) return;
+    auto writer = std::make_shared<WriterViewController>(quoted ? WriterViewController::kQuoteNib
+                                                                : WriterViewController::kReplyNib);
+    writer->setMode(quoted ? 2 : 1);
+    writer->setThread(thread_);
+    if (quoted) writer->setPid(quoted->pid());
+    nav->pushViewController(writer, true);
+}
+
+namespace {
+void noPostingRight(const char* message) {
+    UIAlertView::initWithTitle(std::string("提示"), std::string(message), nullptr, std::string("确定"))->show();
+}
+} // namespace
 
 void ThreadDetailContoller::replyAction() {
     if (!isLogined || !gLoginUser) {
         toLoginView();
         fromAction_ = 1;
+        return;
     }
+    if (!hasPostingRight()) return noPostingRight("您没有发贴权限！");
+    openComposer(nullptr);
 }
 
 void ThreadDetailContoller::replyClicked(const std::shared_ptr<Post>&) {
-    replyAction();
+    if (!isLogined || !gLoginUser) {
+        toLoginView();
+        fromAction_ = 1;
+        return;
+    }
+    if (!hasPostingRight()) return noPostingRight("您没有发贴权限！！");
+    openComposer(nullptr);
 }
 
 void ThreadDetailContoller::quoteClicked(const std::shared_ptr<Post>& post) {
@@ -501,12 +565,176 @@ void ThreadDetailContoller::quoteClicked(const std::shared_ptr<Post>& post) {
         tmpPost_ = post;
         toLoginView();
         fromAction_ = 2;
+        return;
+    }
+    if (!hasPostingRight()) return noPostingRight("您没有发贴权限！！");
+    if (post) openComposer(post);
+}
+
+void ThreadDetailContoller::loginSuccessed() {
+    // Only a login this screen asked for resumes its action, and only once.
+    auto login = presentedLogin_.lock();
+    auto nav = navigationController();
+    if (!login || !nav || nav->modalViewController() != login) return;
+    presentedLogin_.reset();
+    const unsigned action = fromAction_;
+    fromAction_ = 0;
+    if (action == 0) return;
+    if (action != 3 && !hasPostingRight()) return noPostingRight("您没有发贴权限！");
+    if (action == 1) {
+        openComposer(nullptr);
+    } else if (action == 2) {
+        if (tmpPost_) openComposer(tmpPost_);
+    } else if (action == 3) {
+        if (tips_) tips_->setText(kLoadingText);
+        if (mask_) mask_->setHidden(false);
+        if (thread_ && gNetworkManager)
+            gNetworkManager->getThreadStatus(thread_->tid(),
+                                             std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this()));
     }
 }
 
+void ThreadDetailContoller::addedPost(const NSNotification& note) {
+    // Only a post of this thread moves it to its last page.
+    const auto& info = note.userInfo;
+    if (!thread_ || !info.is_object() || tarvel::text::jsonTextAt(info, "tid") != thread_->tid()) return;
+    const std::string value =
+        note.objectValue.is_string() ? note.objectValue.get<std::string>() : tarvel::text::jsonText(note.objectValue);
+    const long long n = std::max(0LL, tarvel::text::longLongValue(value));
+    const unsigned perPage = static_cast<unsigned>(std::max(gTableItemNum, 0));
+    const unsigned pages = pageCount(static_cast<unsigned>(std::min<long long>(n, UINT_MAX)), perPage);
+    const unsigned last = pages > 0 ? pages - 1 : 0;
+    if (tips_) tips_->setText(kLoadingText);
+    loadPage(last, table_ ? table_->uid() : std::nullopt, lzMode_, true);
+    isLastRow_ = true;
+}
+
+std::string ThreadDetailContoller::composeSharetext() const {
+    if (!thread_) return "--";
+    return thread_->subject() + "-" + thread_->fname() + "-" + thread_->url();
+}
+
+void ThreadDetailContoller::showFavouriteState() {
+    if (favourBtn_)
+        favourBtn_->setImage(UIImage::imageNamed(thread_ && thread_->isFav() ? "btn_thread_favour_selected.png"
+                                                                             : "btn_thread_favour_normal.png"),
+                             UIControlStateNormal);
+}
+
+// ---------------------------------------------------------------- the author pop-up
+
 void ThreadDetailContoller::avatarbtnClicked(const std::shared_ptr<Post>& post, int row) {
     tmpPost_ = post;
+    if (post && isLogined && gLoginUser && post->authorid() == gLoginUser->uid()) return;
     indexPathRow_ = row;
+    drawCustomView();
+    if (pullDownView_) view()->addSubview(pullDownView_);
+}
+
+CGFloat ThreadDetailContoller::caculateCellDistance() const {
+    CGFloat distance = 0;
+    if (table_) {
+        const auto& rows = table_->tableDatas();
+        for (int i = 0; i < indexPathRow_ && static_cast<size_t>(i) < rows.size(); ++i)
+            distance += rows[static_cast<size_t>(i)]->height();
+        if (auto tv = table_->tableView(); tv && tv->tableHeaderView())
+            distance += tv->tableHeaderView()->frame().size.height;
+    }
+    return distance + 62;
+}
+
+void ThreadDetailContoller::drawCustomView() {
+    std::weak_ptr<UIResponder> weak = weak_from_this();
+    auto call = [weak](void (ThreadDetailContoller::*method)()) -> UIControl::Action {
+        return [weak, method](UIControl*, UIEvent*) {
+            if (auto self = std::dynamic_pointer_cast<ThreadDetailContoller>(weak.lock())) ((*self).*method)();
+        };
+    };
+    removePullDownView();
+    pullDownView_ = std::make_shared<UIView>(view()->bounds());
+    pullDownView_->setBackgroundColor(UIColor::clearColor());
+    pullDownView_->setIdentifier("pullDownView");
+    auto background = UIButton::buttonWithType(UIButtonTypeCustom);
+    background->setFrame(pullDownView_->bounds());
+    background->setBackgroundColor(UIColor::clearColor());
+    background->addTarget(call(&ThreadDetailContoller::bgBtnAction), UIControlEventTouchUpInside);
+    pullDownView_->addSubview(background);
+
+    const CGFloat offset = table_ && table_->tableView() ? table_->tableView()->contentOffset().y : 0;
+    auto panel = std::make_shared<UIView>(CGRectMake(30, caculateCellDistance() - offset, 250, 45));
+    panel->setBackgroundColor(UIColor::clearColor());
+    panel->setIdentifier("authorPanel");
+    auto picture = std::make_shared<UIImageView>(CGRectMake(0, 0, 250, 45));
+    picture->setImage(UIImage::imageNamed("tipViewBG@2x.png"));
+    panel->addSubview(picture);
+    const struct {
+        CGFloat x;
+        const char* title;
+        void (ThreadDetailContoller::*action)();
+    } buttons[] = {{3, "发短消息", &ThreadDetailContoller::messageBtnAction},
+                   {85, "查看资料", &ThreadDetailContoller::infoBtnAction},
+                   {165, "加为好友", &ThreadDetailContoller::friendBtnAction}};
+    for (const auto& b : buttons) {
+        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+        button->setFrame(CGRectMake(b.x, 10, 80, 30));
+        button->setBackgroundColor(UIColor::clearColor());
+        button->setShowsTouchWhenHighlighted(true);
+        button->setTitle(b.title, UIControlStateNormal);
+        button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+        if (auto label = button->titleLabel()) label->setFont(UIFont::boldSystemFontOfSize(16));
+        button->addTarget(call(b.action), UIControlEventTouchUpInside);
+        panel->addSubview(button);
+    }
+    pullDownView_->addSubview(panel);
+}
+
+void ThreadDetailContoller::removePullDownView() {
+    if (pullDownView_) pullDownView_->removeFromSuperview();
+    if (tipView_) tipView_->removeFromSuperview();
+}
+
+void ThreadDetailContoller::bgBtnAction() {
+    removePullDownView();
+}
+
+void ThreadDetailContoller::messageBtnAction() {
+    // Nothing goes out without a member to send it: the login comes first.
+    if (!isLogined || !gLoginUser) {
+        removePullDownView();
+        return toLoginView();
+    }
+    if (auto nav = navigationController(); nav && tmpPost_) {
+        auto talk = std::make_shared<MessageDetailController>("MessageDetailController");
+        talk->setSendMsgUid(tmpPost_->authorid());
+        talk->setSendMsgName(tmpPost_->author());
+        talk->setWhichComeHere(101);
+        nav->pushViewController(talk, true);
+    }
+    removePullDownView();
+}
+
+void ThreadDetailContoller::infoBtnAction() {
+    if (auto nav = navigationController(); nav && tmpPost_) {
+        auto profile = std::make_shared<UserCenterViewController>();
+        profile->setWhichComeHere(101);
+        profile->setParaPost(tmpPost_);
+        nav->pushViewController(profile, true);
+    }
+    removePullDownView();
+}
+
+void ThreadDetailContoller::friendBtnAction() {
+    if (!isLogined || !gLoginUser) {
+        removePullDownView();
+        return toLoginView();
+    }
+    if (!tmpPost_ || !gNetworkManager) return;
+    gNetworkManager->addFriendUid(gLoginUser->uid(), tmpPost_->authorid(),
+                                  std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this()));
+}
+
+void ThreadDetailContoller::clickedButtonAtIndex(UIAlertView*, int) {
+    removePullDownView();
 }
 
 // The board name in the header opens the thread's board page.
@@ -517,6 +745,72 @@ void ThreadDetailContoller::touchedFnameAction() {
         SndBoardViewController::createForBoard(thread_->fid(), thread_->fname(), thread_->hasChild()), true);
 }
 
-void ThreadDetailContoller::networkFinished(const std::shared_ptr<NetworkHeader>&) {}
+namespace {
+void setFavourCount(int delta) {
+    if (!gLoginUser) return;
+    const long long n = tarvel::text::longLongValue(gLoginUser->favthread_num()) + delta;
+    gLoginUser->setFavthread_num(std::to_string(n));
+}
+} // namespace
 
-void ThreadDetailContoller::networkFailed(const std::shared_ptr<NetworkHeader>&) {}
+void ThreadDetailContoller::networkFinished(const std::shared_ptr<NetworkHeader>& header) {
+    if (!header) return;
+    auto self = std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this());
+    switch (header->reqType()) {
+    case 120:
+    case 121: {
+        const bool added = header->reqType() == 120;
+        if (mask_) mask_->setHidden(true);
+        if (thread_) thread_->setIsFav(added);
+        showFavouriteState();
+        setFavourCount(added ? 1 : -1);
+        return;
+    }
+    case 131: {
+        const auto& json = header->data().json();
+        const std::string isfav = json.is_object() ? tarvel::text::jsonTextAt(json, "isfav") : std::string();
+        if (thread_) {
+            thread_->setIsFav(tarvel::text::longLongValue(isfav) != 0 || isfav == "true");
+            thread_->setFavLoaded(true);
+        }
+        if (mask_) mask_->setHidden(true);
+        showFavouriteState();
+        return;
+    }
+    case 133: {
+        const int value = tarvel::text::intValue(header->data().text());
+        std::string message;
+        switch (value) {
+        case 1: message = "添加好友成功"; break;
+        case -3: message = "已经是好友了"; break;
+        case -2: message = "您没有权限"; break;
+        case -1: message = "您刚请求过了"; break;
+        default: message = "添加好友失败"; break;
+        }
+        UIAlertView::initWithTitle(std::nullopt, message, self, std::string("确定"))->show();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void ThreadDetailContoller::networkFailed(const std::shared_ptr<NetworkHeader>& header) {
+    if (!header) return;
+    auto self = std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this());
+    switch (header->reqType()) {
+    case 120:
+    case 121:
+        if (mask_) mask_->setHidden(true);
+        return;
+    case 131:
+        if (favourBtn_) favourBtn_->setEnabled(false);
+        if (mask_) mask_->setHidden(true);
+        return;
+    case 133:
+        UIAlertView::initWithTitle(std::nullopt, std::string("添加好友失败"), self, std::string("确定"))->show();
+        return;
+    default:
+        return;
+    }
+}

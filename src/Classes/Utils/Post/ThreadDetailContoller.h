@@ -20,6 +20,7 @@ class UIImageView;
 class UILabel;
 class UISlider;
 class UIView;
+struct NSNotification;
 
 // The screen of one thread, page by page: a header with the board and the subject, one page of posts, a bar
 // with previous / next / page jump / favourite / share, a second next-page button, the page-jump panel, a
@@ -74,6 +75,23 @@ public:
     void touchedFnameAction();
     // Presents the login screen modally in its own navigation controller.
     void toLoginView();
+    // "login_success": resumes the action that needed the login this screen presented.
+    void loginSuccessed();
+    // "NOTIFICATION_ADDED_POST": a post of this thread was published; the last page loads.
+    void addedPost(const NSNotification& note);
+    // The share text: subject, board name and address joined by "-".
+    std::string composeSharetext() const;
+    // Whether the logged-in member may post (groups 4 to 8 only when registered on mobile).
+    static bool hasPostingRight();
+
+    // --- the author pop-up
+    void drawCustomView();
+    CGFloat caculateCellDistance() const;
+    void bgBtnAction();
+    void messageBtnAction();
+    void infoBtnAction();
+    void friendBtnAction();
+    void clickedButtonAtIndex(UIAlertView* alertView, int buttonIndex) override;
 
     // --- PostCellDelegate
     void replyClicked(const std::shared_ptr<Post>& post) override;
@@ -132,6 +150,10 @@ public:
     static unsigned pageCount(unsigned replies, unsigned perPage);
 
 private:
+    // Opens the composer for a reply (no post) or a quote of `quoted`.
+    void openComposer(const std::shared_ptr<Post>& quoted);
+    void removePullDownView();
+    void showFavouriteState();
     // The reply count of the thread as a page count reads it (a missing or negative count is 0).
     unsigned replyCount() const;
     // Asks the list for `page` (0-based) of `uid`'s posts (all posts without one). The page, the filter and the
@@ -167,6 +189,8 @@ private:
 
     bool lzMode_ = false;
     bool deleted_ = false;
+    // The login screen this screen presented: only its "login_success" resumes an action.
+    std::weak_ptr<UIViewController> presentedLogin_;
     // What the rows show now: a failed load puts these back.
     unsigned shownPage_ = 0;
     std::optional<std::string> shownUid_;

@@ -1,0 +1,211 @@
+#pragma once
+
+// The composer, the board chooser and the thread screen's actions against the sample forum, through the headless
+// host on the manual clock. Members log in on the login screen, as they do in the client.
+
+#include "Classes/Beans/Forum.h"
+#include "Classes/Beans/Post.h"
+#include "Classes/Beans/Thread.h"
+#include "Classes/Beans/User.h"
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/UI/Login/LoginViewcontroller.h"
+#include "Classes/UI/writer/PlaceHolderTextView.h"
+#include "Classes/UI/writer/QuickPostingViewController.h"
+#include "Classes/UI/writer/WriterViewController.h"
+#include "Classes/Utils/Post/PostTableController.h"
+#include "Classes/Utils/Post/ThreadDetailContoller.h"
+#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
+#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
+#include "Classes/ZBStat/ZBStat.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Settings.h"
+#include "Platform/Foundation/TextUtil.h"
+#include "Platform/Graphics/UIImage.h"
+#include "Platform/Net/HttpEngine.h"
+#include "Platform/UI/UIAlertView.h"
+#include "Platform/UI/UIApplication.h"
+#include "Platform/UI/UIBarButtonItem.h"
+#include "Platform/UI/UIButton.h"
+#include "Platform/UI/UILabel.h"
+#include "Platform/UI/UINavigationController.h"
+#include "Platform/UI/UINavigationItem.h"
+#include "Platform/UI/UITextField.h"
+#include "Platform/UI/UIWindow.h"
+#include "support/SampleForum.h"
+#include "support/TempHome.h"
+#include "support/UiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace writer_test {
+
+using tarvel::test::SampleAccount;
+
+class WriterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { forum = tarvel::test::SampleForum::start().release(); }
+    static void TearDownTestSuite() {
+        delete forum;
+        forum = nullptr;
+    }
+
+    void SetUp() override {
+        tarvel::log::setStderr(false);
+        home = std::make_unique<tarvel::test::TempHome>(true);
+        ui = std::make_unique<tarvel::test::UiDriver>();
+        auto& settings = tarvel::Settings::shared();
+        settings.set("forumRoot", forum->root());
+        settings.set("apiKey", forum->apiKey());
+        forum->reset();
+        forum->clearRequests();
+        UIApplication::sharedApplication().resetForTests();
+        ZBCacheManager::sharedInstance().removeAll();
+        ZBStat::resetSharedInstanceForTests();
+        Globals::resetForTests();
+        gTableItemNum = 20;
+        gUploadPicQuality = 1;
+        gAlert = ZBAlertView::init();
+        gAlert->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
+        if (auto bg = UIImage::imageNamed("bg_post_cell.png"))
+            ZBCacheManager::sharedInstance().addObject(bg->stretchableImageWithLeftCapWidth(30, 21), "bg_post_cell", 0,
+                                                       false);
+        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+        root = std::make_shared<UIViewController>();
+        nav = UINavigationController::initWithRootViewController(root);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        ui->idle();
+    }
+
+    void TearDown() override {
+        UIAlertView::dismissAllWithoutCallbacks();
+        forum->clearFaults();
+        if (window) window->setRootViewController(nullptr);
+        writer.reset();
+        detail.reset();
+        nav.reset();
+        root.reset();
+        window.reset();
+        tarvel::net::HttpEngine::resetForTests();
+        Globals::resetForTests();
+        ZBStat::resetSharedInstanceForTests();
+        ZBCacheManager::sharedInstance().removeAll();
+        UIApplication::sharedApplication().resetForTests();
+        ui.reset();
+        home.reset();
+    }
+
+    void settle() {
+        ui->idle();
+        ui->step(1);
+        ui->idle();
+    }
+
+    // The login screen presented on `presenter`'s navigation controller, filled in and accepted.
+    void logInOnScreen(const SampleAccount& account) {
+        auto login = std::make_shared<LoginViewcontroller>();
+        login->setShowType(1);
+        nav->presentModalViewController(UINavigationController::initWithRootViewController(login), true);
+        settle();
+        fillInLogin(account);
+    }
+    // Fills in the login screen shown and taps its button; waits for the login and for the screen to go.
+    void fillInLogin(const SampleAccount& account) {
+        // A name or password the screen remembers from an earlier login is typed over.
+        for (const char* outlet : {"usernameText", "passwordText"}) {
+            auto input = std::dynamic_pointer_cast<UITextField>(ui->byOutlet(outlet));
+            ASSERT_TRUE(input) << outlet;
+            input->setText("");
+        }
+        ASSERT_TRUE(ui->tap(ui->byOutlet("usernameText")));
+        ui->type(account.username);
+        ASSERT_TRUE(ui->tap(ui->byOutlet("passwordText")));
+        ui->type(account.password);
+        ASSERT_TRUE(ui->tap(ui->byOutlet("loginBtn")));
+        ASSERT_TRUE(tarvel::RunLoop::main().runUntil([] { return isLogined && gLoginUser; }, 10))
+            << topAlertMessage() << "\n" << ui->dump();
+        ui->step(0.2);
+        settle();
+    }
+
+    std::shared_ptr<WriterViewController> openWriter(unsigned mode, const std::shared_ptr<Forum>& board = nullptr,
+                                                     const std::shared_ptr<Thread>& thread = nullptr,
+                                                     const std::string& pid = "") {
+        const char* nib = mode == 0   ? WriterViewController::kNewThreadNib
+                          : mode == 1 ? WriterViewController::kReplyNib
+                                      : WriterViewController::kQuoteNib;
+        auto w = std::make_shared<WriterViewController>(nib);
+        w->setMode(mode);
+        if (board) w->setForum(board);
+        if (thread) w->setThread(thread);
+        if (mode == 2) w->setPid(pid);
+        nav->pushViewController(w, true);
+        settle();
+        return w;
+    }
+
+    // A board as the lists give it.
+    static std::shared_ptr<Forum> board(const std::string& fid, const std::string& name,
+                                        std::vector<std::pair<std::string, std::string>> tags = {}) {
+        nlohmann::ordered_json dict{{"fid", fid}, {"name", name}, {"tags", nlohmann::ordered_json::array()}};
+        for (auto& [id, tagName] : tags) dict["tags"].push_back({{"typeid", id}, {"typename", tagName}});
+        return Forum::initWithDict(dict);
+    }
+    static std::shared_ptr<Thread> thread(const std::string& tid, const std::string& posts,
+                                          const std::string& subject = "帖子", const std::string& fname = "城事杂谈") {
+        auto t = std::make_shared<Thread>();
+        t->setTid(tid);
+        t->setReply_num(posts);
+        t->setSubject(subject);
+        t->setFname(fname);
+        t->setFid("10");
+        t->setAuthorid("1");
+        return t;
+    }
+
+    // The fields of the last logged request of an API method ("-" for a field not sent).
+    std::map<std::string, std::string> lastFields(const std::string& method) const {
+        std::map<std::string, std::string> out;
+        auto all = forum->requests(method);
+        if (all.empty()) return out;
+        for (const auto& pair : all.back()["fields"]) out[pair[0].get<std::string>()] = pair[1].get<std::string>();
+        for (const auto& pair : all.back()["query"]) out[pair[0].get<std::string>()] = pair[1].get<std::string>();
+        return out;
+    }
+    static std::string field(const std::map<std::string, std::string>& f, const std::string& name) {
+        auto it = f.find(name);
+        return it == f.end() ? "-" : it->second;
+    }
+
+    // The message of the alert shown on top ("" when none).
+    static std::string topAlertMessage() {
+        auto alert = UIAlertView::topAlert();
+        return alert && alert->message() ? *alert->message() : std::string();
+    }
+
+    void shotForTheEye(const std::string& name) {
+        if (const char* dir = std::getenv("TARVEL_SHOT_DIR"); dir && *dir)
+            ui->screenshot(std::filesystem::path(dir) / (name + ".png"));
+    }
+
+    static tarvel::test::SampleForum* forum;
+    std::unique_ptr<tarvel::test::TempHome> home;
+    std::unique_ptr<tarvel::test::UiDriver> ui;
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIViewController> root;
+    std::shared_ptr<UINavigationController> nav;
+    std::shared_ptr<WriterViewController> writer;
+    std::shared_ptr<ThreadDetailContoller> detail;
+};
+
+inline tarvel::test::SampleForum* WriterTest::forum = nullptr;
+
+} // namespace writer_test
