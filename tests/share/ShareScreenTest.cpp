@@ -82,7 +82,10 @@ TEST_F(ShareScreenTest, ShowsTheTextThePictureAndThePlatformsAboveTheKeyboard) {
     // The empty text shows the placeholder.
     screen->input()->setText("");
     screen->input()->textChanged();
-    EXPECT_EQ(screen->input()->viewWithTag(PlaceHolderTextView::kPlaceholderTag)->alpha(), 1);
+    driver->host().renderFrame(); // the placeholder label is made when the view first draws
+    auto placeholder = screen->input()->viewWithTag(PlaceHolderTextView::kPlaceholderTag);
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->alpha(), 1);
 }
 
 TEST_F(ShareScreenTest, ChecksComeBeforeAnythingIsSent) {
