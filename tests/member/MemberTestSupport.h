@@ -22,6 +22,7 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
+#include "Platform/Net/HttpEngine.h"
 #include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIKeyboard.h"
@@ -87,6 +88,7 @@ protected:
     }
 
     void TearDown() override {
+        tarvel::net::HttpEngine::setDeliveryPaused(false);
         forum->clearFaults();
         resetProcess();
         driver.reset();
