@@ -8,6 +8,7 @@
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Classes/UI/Message/MessageViewController.h"
 #include "Classes/UI/More/MoreViewController.h"
+#include "Classes/UI/More/UserCenterViewController.h"
 #include "Classes/UI/Post/PostViewController.h"
 #include "Classes/UI/Search/SearchViewController.h"
 #include "Classes/UI/writer/GuideViewController.h"
@@ -178,6 +179,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(UIApplication& application, cons
     window_->setBackgroundColor(UIColor::whiteColor());
 
     initGlobalVariables();
+    UserCenterViewController::registerScreens();
     athread_ = std::make_shared<Thread>();
 
     application.setStatusBarStyle(UIStatusBarStyleBlackOpaque);

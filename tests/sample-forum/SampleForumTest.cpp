@@ -378,13 +378,19 @@ TEST_F(SampleForumTest, RegistrationAndFriendsAnswerEachRefusalWithItsOwnCode) {
     for (const auto& c : cases)
         EXPECT_EQ(reg(c.name, c.pass, c.email, c.device), c.result) << c.name << " " << c.email;
 
-    const std::string session = login({"新会员", "secret1", "41"});
-    const auto add = [&](const char* fuid) { return call("user.addFriend", {{"uid", "41"}, {"fuid", fuid}}, session); };
-    EXPECT_EQ(add("41"), "-3");
+    // The new member's uid follows the highest one of the sample data.
+    const json profile =
+        json::parse(postForm("user.clientLogin", {{"username", "新会员"}, {"userpass", "secret1"}}));
+    const std::string uid = profile.value("uid", ""), session = profile.value("session_key", "");
+    ASSERT_FALSE(uid.empty());
+    const auto add = [&](const std::string& fuid) {
+        return call("user.addFriend", {{"uid", uid}, {"fuid", fuid}}, session);
+    };
+    EXPECT_EQ(add(uid), "-3");
     EXPECT_EQ(add("999"), "-2");
     EXPECT_EQ(add("2"), "1");
     EXPECT_EQ(add("2"), "-3") << "already a friend";
-    json friends = json::parse(call("user.getFriends", {{"uid", "41"}}, session));
+    json friends = json::parse(call("user.getFriends", {{"uid", uid}}, session));
     ASSERT_EQ(friends.size(), 1u);
     EXPECT_EQ(friends[0]["funame"], "xiaoming");
 }

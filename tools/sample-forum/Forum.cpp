@@ -898,7 +898,14 @@ std::string Forum::updateUserInfo(Context& c) {
     if (avatar && !looksLikePicture(avatar->data, contentType, extension)) return "0";
     if (c.has("bio")) (*u)["bio"] = c.param("bio");
     if (avatar) {
-        std::string path = "data/attachment/avatar/upload/" + c.sessionUid + "_" + newId("avatar") + "." + extension;
+        // As the forum does, a member keeps the avatar's address and the new picture is served there; only a
+        // member without one gets a new address.
+        const std::string current = text(*u, "avatar");
+        std::string path;
+        if (current.size() > root_.size() && current.compare(0, root_.size(), root_) == 0)
+            path = current.substr(root_.size());
+        else
+            path = "data/attachment/avatar/upload/" + c.sessionUid + "_" + newId("avatar") + "." + extension;
         pictures_.store(path, {contentType, avatar->data});
         (*u)["avatar"] = root_ + path;
     }

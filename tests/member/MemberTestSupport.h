@@ -1,0 +1,234 @@
+#pragma once
+
+// The client launched against the sample forum with xiaoming logged in, on the manual clock, and the member
+// screens pushed on the Home tab's navigation controller: what the member tests share.
+
+#include "AppDelegate.h"
+
+#include "Classes/Beans/Post.h"
+#include "Classes/Beans/User.h"
+#include "Classes/SystemManagers/Globals.h"
+#include "Classes/SystemManagers/TRNetworkManager.h"
+#include "Classes/UI/More/EditUserInfoViewController.h"
+#include "Classes/UI/More/UserCenterViewController.h"
+#include "Classes/UI/More/UserFavTableController.h"
+#include "Classes/UI/More/UserFavViewcontroller.h"
+#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Classes/ZBLibrary/Managers/ZBImageManager.h"
+#include "Classes/ZBStat/ZBStat.h"
+#include "Platform/Device/UsageAnalytics.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/NSUserDefaults.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Settings.h"
+#include "Platform/Net/HttpEngine.h"
+#include "Platform/UI/UIAlertView.h"
+#include "Platform/UI/UIApplication.h"
+#include "Platform/UI/UIKeyboard.h"
+#include "Platform/UI/UINavigationController.h"
+#include "Platform/UI/UITableView.h"
+#include "Platform/UI/UIWindow.h"
+#include "support/SampleForum.h"
+#include "support/TempHome.h"
+#include "support/UiDriver.h"
+
+#include "BuildPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace member_test {
+
+using tarvel::test::SampleForum;
+
+// A parameter of a logged request: its query pair, else its form field; "<absent>" when neither.
+inline std::string param(const nlohmann::json& request, const std::string& name) {
+    for (const char* part : {"query", "fields"})
+        if (request.contains(part) && request[part].is_array())
+            for (const auto& pair : request[part])
+                if (pair[0] == name) return pair[1].get<std::string>();
+    return "<absent>";
+}
+
+class Answer : public NetworkProtocol {
+public:
+    void networkFinished(const std::shared_ptr<NetworkHeader>&) override { done = ok = true; }
+    void networkFailed(const std::shared_ptr<NetworkHeader>&) override { done = true; }
+    bool done = false, ok = false;
+};
+
+class MemberTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { forum = SampleForum::start().release(); }
+    static void TearDownTestSuite() {
+        delete forum;
+        forum = nullptr;
+    }
+
+    void SetUp() override {
+        tarvel::log::setStderr(false);
+        home = std::make_unique<tarvel::test::TempHome>();
+        driver = std::make_unique<tarvel::test::UiDriver>();
+        auto& settings = tarvel::Settings::shared();
+        settings.set("forumRoot", forum->root());
+        settings.set("apiKey", forum->apiKey());
+        settings.set("statServer", forum->root() + "AppAnalyse/HTTP");
+        forum->reset();
+        forum->clearFaults();
+        forum->clearRequests();
+        resetProcess();
+        NSUserDefaults::standardUserDefaults().setObject("1010", "tid");
+        launchLoggedIn();
+    }
+
+    void TearDown() override {
+        tarvel::net::HttpEngine::setDeliveryPaused(false);
+        forum->clearFaults();
+        resetProcess();
+        driver.reset();
+        home.reset();
+    }
+
+    void resetProcess() {
+        UIAlertView::dismissAllWithoutCallbacks();
+        UIKeyboard::shared().reset();
+        for (auto& w : UIWindow::windows())
+            w->setHidden(true);
+        UIApplication::sharedApplication().resetForTests();
+        delegate.reset();
+        Globals::resetForTests();
+        ZBStat::resetSharedInstanceForTests();
+        ZBImageManager::resetSharedInstanceForTests();
+        UsageAnalytics::reset();
+    }
+
+    void launchLoggedIn() {
+        delegate = std::make_shared<AppDelegate>();
+        UIApplication::sharedApplication().launch(delegate);
+        ASSERT_TRUE(driver->idle());
+        driver->step(3);
+        if (delegate->guide()) {
+            ASSERT_TRUE(driver->tap("进入"));
+        }
+        ASSERT_TRUE(delegate->tabBarController());
+        driver->idle();
+        auto answer = std::make_shared<Answer>();
+        ASSERT_TRUE(gNetworkManager->login("xiaoming", "tarvel123", answer));
+        ASSERT_TRUE(waitFor([&] { return answer->done; }));
+        ASSERT_TRUE(answer->ok && gLoginUser && isLogined);
+        NSNotificationCenter::defaultCenter().postNotificationName("login_success");
+        settle();
+    }
+
+    std::shared_ptr<UINavigationController> nav() const {
+        return std::dynamic_pointer_cast<UINavigationController>(delegate->viewControllers()[0]);
+    }
+    std::shared_ptr<UIViewController> top() const { return nav()->topViewController(); }
+
+    bool waitFor(const std::function<bool()>& condition, double limit = 30) {
+        return tarvel::RunLoop::main().runUntil(condition, limit);
+    }
+    // Replies in, slides over, rows laid out.
+    void settle() {
+        driver->idle();
+        driver->step(1);
+        driver->idle();
+        driver->host().renderFrame();
+    }
+
+    // The same while a request is held on purpose (idle would wait for it).
+    void settleHeld() {
+        driver->step(1);
+        tarvel::RunLoop::main().runUntilIdle();
+        driver->host().renderFrame();
+    }
+
+    void push(const std::shared_ptr<UIViewController>& screen) {
+        nav()->pushViewController(screen, true);
+        settle();
+    }
+    void back() {
+        nav()->popViewControllerAnimated(true);
+        settle();
+    }
+
+    // The user centre of the logged-in member, or of the author of a post by `uid`.
+    std::shared_ptr<UserCenterViewController> openOwnCentre() {
+        auto centre = std::make_shared<UserCenterViewController>();
+        push(centre);
+        return centre;
+    }
+    std::shared_ptr<UserCenterViewController> openOtherCentre(const std::string& uid, const std::string& name,
+                                                              bool settled = true) {
+        auto post = std::make_shared<Post>();
+        post->setAuthorid(uid);
+        post->setAuthor(name);
+        post->setAvatar_url(forum->root() + "data/attachment/avatar/000/00/00/" + uid + "_avatar_middle.jpg");
+        auto centre = std::make_shared<UserCenterViewController>();
+        centre->setWhichComeHere(UserCenterViewController::kOtherMember);
+        centre->setParaPost(post);
+        nav()->pushViewController(centre, true);
+        if (settled)
+            settle();
+        else
+            settleHeld();
+        return centre;
+    }
+    std::shared_ptr<UserFavViewcontroller> openList(const std::string& kind, const std::string& friendId = {}) {
+        auto list = std::make_shared<UserFavViewcontroller>();
+        list->setTableType(kind);
+        if (!friendId.empty()) {
+            list->setWhichComeHereSub(UserFavViewcontroller::kOtherMember);
+            list->setFriendIdSub(friendId);
+        }
+        push(list);
+        waitForList(list->userFavTable());
+        return list;
+    }
+    bool waitForList(const std::shared_ptr<UserFavTableController>& list) {
+        if (!list) return false;
+        const bool ended = waitFor([&] { return !list->isReloading() && !list->isMoreing(); });
+        settle();
+        return ended;
+    }
+
+    template <class Cell> std::vector<std::shared_ptr<Cell>> cellsOf(const std::shared_ptr<UITableView>& table) {
+        std::vector<std::shared_ptr<Cell>> out;
+        table->layoutIfNeeded();
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row)
+            if (auto cell =
+                    std::dynamic_pointer_cast<Cell>(table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, 0))))
+                out.push_back(cell);
+        return out;
+    }
+
+    size_t requestCount(const std::string& method) const { return forum->requests(method).size(); }
+    nlohmann::json lastRequest(const std::string& method) const {
+        auto all = forum->requests(method);
+        return all.empty() ? nlohmann::json() : all.back();
+    }
+
+    // TARVEL_SHOTS=DIR keeps the screens for the eye there.
+    void shoot(const std::string& name) {
+        const char* dir = std::getenv("TARVEL_SHOTS");
+        if (!dir || !*dir) return;
+        std::filesystem::create_directories(dir);
+        driver->host().renderFrame();
+        EXPECT_TRUE(driver->screenshot(std::filesystem::path(dir) / (name + ".png")));
+    }
+
+    static SampleForum* forum;
+    std::unique_ptr<tarvel::test::TempHome> home;
+    std::unique_ptr<tarvel::test::UiDriver> driver;
+    std::shared_ptr<AppDelegate> delegate;
+};
+
+inline SampleForum* MemberTest::forum = nullptr;
+
+} // namespace member_test
