@@ -31,6 +31,7 @@
 #include "Platform/UI/UIWindow.h"
 #include "support/SampleForum.h"
 #include "support/TempHome.h"
+#include "support/GuideSwipe.h"
 #include "support/UiDriver.h"
 
 #include "BuildPaths.h"
@@ -113,9 +114,7 @@ protected:
         UIApplication::sharedApplication().launch(delegate);
         ASSERT_TRUE(driver->idle());
         driver->step(3);
-        if (delegate->guide()) {
-            ASSERT_TRUE(driver->tap("进入"));
-        }
+        if (delegate->guide()) tarvel::test::swipeThroughGuide(*driver);
         ASSERT_TRUE(delegate->tabBarController());
         driver->idle();
         auto answer = std::make_shared<Answer>();

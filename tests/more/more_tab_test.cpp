@@ -92,7 +92,7 @@ TEST_P(RowTargets, EachRowOpensItsScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     More, RowTargets,
-    ::testing::Values(RowCase{"UserCentre", true, {0, 0}, "UserCenterViewController", "个人中心", false},
+    ::testing::Values(RowCase{"UserCentre", true, {0, 0}, "UserCenterViewController", "个人中心", true},
                       RowCase{"SwitchAccount", true, {0, 1}, "LoginViewcontroller", "登录", true},
                       RowCase{"Login", false, {0, 0}, "LoginViewcontroller", "登录", true},
                       RowCase{"Register", false, {0, 1}, "RegisterViewController", "注册", true},
