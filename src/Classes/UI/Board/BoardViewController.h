@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/UI/Board/BoardBackView.h"
+#include "Classes/UI/TabRootChrome.h"
 #include "Classes/Utils/CustomSegment.h"
 #include "Classes/Utils/LoadedTitleView.h"
 #include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableDelegate.h"
@@ -35,7 +36,7 @@ public:
     static constexpr const char* kIcon = "icon_board.png";
     static constexpr const char* kNavigationTitle = "Tarvel论坛";
     // The busy view that stands in for the refresh button while a load runs.
-    static constexpr int kBusyViewTag = 1009;
+    static constexpr int kBusyViewTag = tab_root::kBusyViewTag;
     static constexpr CGFloat kHeaderHeight = 36;
 
     BoardViewController();
