@@ -262,20 +262,14 @@ void BoardViewController::endGroupReply(const BoardBackViewPtr& asker) {
     if (maskBgView_ && !boardsRequest_) maskBgView_->setHidden(true);
 }
 
-void BoardViewController::networkFinished(const std::shared_ptr<NetworkHeader>& header) {
-    if (!header) return;
-    auto keep = shared_from_this();
-    if (header == groupsRequest_) {
-        groupsRequest_.reset();
-        if (lastHitBackView_ && lastHitBackView_->loadingAct()) lastHitBackView_->loadingAct()->stopAnimating();
-        if (maskBgView_ && !boardsRequest_) maskBgView_->setHidden(true);
-        stopLoading();
-        tableDatas_ = header->data().beansAs<Forum>();
-        reloadCacheViews();
-        if (boardTableView_) boardTableView_->reloadData();
-        if (!cacheHeaders_.empty()) hitBoardBackView(cacheHeaders_.front().get());
-        return;
-    }
+void BoardViewController::endGroupsRequest() {
+    groupsRequest_.reset();
+    if (lastHitBackView_ && lastHitBackView_->loadingAct()) lastHitBackView_->loadingAct()->stopAnimating();
+    if (maskBgView_ && !boardsRequest_) maskBgView_->setHidden(true);
+    stopLoading();
+}
+
+bool BoardViewController::endBoardsReply(const std::shared_ptr<NetworkHeader>& header) {
     // A group's boards: its own request, or one that a refresh or a later header made stale.
     BoardBackViewPtr asker;
     for (auto it = asked_.begin(); it != asked_.end(); ++it)
@@ -284,10 +278,28 @@ void BoardViewController::networkFinished(const std::shared_ptr<NetworkHeader>& 
             asked_.erase(it);
             break;
         }
-    if (header != boardsRequest_) return endGroupReply(asker);
+    if (header != boardsRequest_) {
+        endGroupReply(asker);
+        return false;
+    }
     boardsRequest_.reset();
     endGroupReply(asker);
     stopLoading();
+    return true;
+}
+
+void BoardViewController::networkFinished(const std::shared_ptr<NetworkHeader>& header) {
+    if (!header) return;
+    auto keep = shared_from_this();
+    if (header == groupsRequest_) {
+        endGroupsRequest();
+        tableDatas_ = header->data().beansAs<Forum>();
+        reloadCacheViews();
+        if (boardTableView_) boardTableView_->reloadData();
+        if (!cacheHeaders_.empty()) hitBoardBackView(cacheHeaders_.front().get());
+        return;
+    }
+    if (!endBoardsReply(header)) return;
     boardDicDatas_[boardsFid_] = header->data().beansAs<Forum>();
     reloadCacheViews();
     if (boardTableView_) boardTableView_->reloadData();
@@ -297,23 +309,10 @@ void BoardViewController::networkFailed(const std::shared_ptr<NetworkHeader>& he
     if (!header) return;
     auto keep = shared_from_this();
     if (header == groupsRequest_) {
-        groupsRequest_.reset();
-        if (lastHitBackView_ && lastHitBackView_->loadingAct()) lastHitBackView_->loadingAct()->stopAnimating();
-        if (maskBgView_ && !boardsRequest_) maskBgView_->setHidden(true);
-        stopLoading();
+        endGroupsRequest();
         return;
     }
-    BoardBackViewPtr asker;
-    for (auto it = asked_.begin(); it != asked_.end(); ++it)
-        if (it->request == header) {
-            asker = it->header;
-            asked_.erase(it);
-            break;
-        }
-    if (header != boardsRequest_) return endGroupReply(asker);
-    boardsRequest_.reset();
-    endGroupReply(asker);
-    stopLoading();
+    endBoardsReply(header);
 }
 
 // ---- the hot and favourite list's loads

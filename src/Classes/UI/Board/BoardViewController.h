@@ -100,6 +100,10 @@ private:
     // What every reply of a group request does, whoever it was for: the asking header's spinner stops, and the
     // mask goes once no group is loading.
     void endGroupReply(const BoardBackViewPtr& asker);
+    // The groups' request ended: its spinner and the mask go, and the refresh button comes back.
+    void endGroupsRequest();
+    // A group's boards came back or failed: true when `header` is the boards request still awaited.
+    bool endBoardsReply(const std::shared_ptr<NetworkHeader>& header);
     void showList(const std::string& type);
 
     std::shared_ptr<CustomSegment> boardSegment_;
