@@ -145,7 +145,9 @@ TEST_F(ThreadActionsTest, ReplyAndQuoteFollowThePostingRight) {
                 EXPECT_EQ(w->mode(), a.mode);
                 EXPECT_EQ(w->thread()->tid(), "1001");
                 EXPECT_EQ(w->nibName(), a.mode == 1 ? "WriterReply" : "WriterQuote");
-                if (a.mode == 2) EXPECT_EQ(w->pid(), "50003");
+                if (a.mode == 2) {
+                    EXPECT_EQ(w->pid(), "50003");
+                }
                 nav->popViewControllerAnimated(false);
                 settle();
             } else {
@@ -172,7 +174,9 @@ TEST_F(ThreadActionsTest, ResumeAfterItsOwnLogin) {
         forum->clearRequests();
         if (c.fromAction == 1) detail->replyAction();
         if (c.fromAction == 2) detail->quoteClicked(row(4));
-        if (c.fromAction == 3) ASSERT_TRUE(ui->tap(detail->favourBtn()));
+        if (c.fromAction == 3) {
+            ASSERT_TRUE(ui->tap(detail->favourBtn()));
+        }
         settle();
         ASSERT_TRUE(presentedLogin()) << c.what;
         EXPECT_EQ(detail->fromAction(), c.fromAction);
@@ -189,7 +193,9 @@ TEST_F(ThreadActionsTest, ResumeAfterItsOwnLogin) {
             auto w = std::dynamic_pointer_cast<WriterViewController>(nav->topViewController());
             ASSERT_TRUE(w) << c.what;
             EXPECT_EQ(w->mode(), c.fromAction);
-            if (c.fromAction == 2) EXPECT_EQ(w->pid(), "50005");
+            if (c.fromAction == 2) {
+                EXPECT_EQ(w->pid(), "50005");
+            }
             nav->popViewControllerAnimated(false);
             settle();
         }
