@@ -3,7 +3,7 @@
 // The client launched against the sample forum with xiaoming logged in, on the manual clock, and the member
 // screens pushed on the Home tab's navigation controller: what the member tests share.
 
-#include "AppDelegate.h"
+#include "support/AppFixture.h"
 
 #include "Classes/Beans/Post.h"
 #include "Classes/Beans/User.h"
@@ -31,7 +31,6 @@
 #include "Platform/UI/UIWindow.h"
 #include "support/SampleForum.h"
 #include "support/TempHome.h"
-#include "support/GuideSwipe.h"
 #include "support/UiDriver.h"
 
 #include "BuildPaths.h"
@@ -50,39 +49,18 @@ using tarvel::test::SampleForum;
 
 // A parameter of a logged request: its query pair, else its form field; "<absent>" when neither.
 inline std::string param(const nlohmann::json& request, const std::string& name) {
-    for (const char* part : {"query", "fields"})
-        if (request.contains(part) && request[part].is_array())
-            for (const auto& pair : request[part])
-                if (pair[0] == name) return pair[1].get<std::string>();
-    return "<absent>";
+    return tarvel::test::requestValue(request, name);
 }
 
-class Answer : public NetworkProtocol {
-public:
-    void networkFinished(const std::shared_ptr<NetworkHeader>&) override { done = ok = true; }
-    void networkFailed(const std::shared_ptr<NetworkHeader>&) override { done = true; }
-    bool done = false, ok = false;
-};
+using Answer = tarvel::test::ForumAnswer;
 
-class MemberTest : public ::testing::Test {
+// The data folder stays on the system clock: the UI driver brings the manual one.
+class MemberTest : public tarvel::test::AppFixture {
 protected:
-    static void SetUpTestSuite() { forum = SampleForum::start().release(); }
-    static void TearDownTestSuite() {
-        delete forum;
-        forum = nullptr;
-    }
+    MemberTest() : AppFixture(Options{.manualClock = false, .clearFaults = true}) {}
 
     void SetUp() override {
-        tarvel::log::setStderr(false);
-        home = std::make_unique<tarvel::test::TempHome>();
-        driver = std::make_unique<tarvel::test::UiDriver>();
-        auto& settings = tarvel::Settings::shared();
-        settings.set("forumRoot", forum->root());
-        settings.set("apiKey", forum->apiKey());
-        settings.set("statServer", forum->root() + "AppAnalyse/HTTP");
-        forum->reset();
-        forum->clearFaults();
-        forum->clearRequests();
+        setUpClient();
         resetProcess();
         NSUserDefaults::standardUserDefaults().setObject("1010", "tid");
         launchLoggedIn();
@@ -92,36 +70,16 @@ protected:
         tarvel::net::HttpEngine::setDeliveryPaused(false);
         forum->clearFaults();
         resetProcess();
-        driver.reset();
-        home.reset();
+        tearDownClient();
     }
 
-    void resetProcess() {
-        UIAlertView::dismissAllWithoutCallbacks();
-        UIKeyboard::shared().reset();
-        for (auto& w : UIWindow::windows())
-            w->setHidden(true);
-        UIApplication::sharedApplication().resetForTests();
-        delegate.reset();
-        Globals::resetForTests();
-        ZBStat::resetSharedInstanceForTests();
-        ZBImageManager::resetSharedInstanceForTests();
-        UsageAnalytics::reset();
-    }
+    void resetProcess() { resetApp({.keyboard = true}, {.images = true}); }
 
     void launchLoggedIn() {
-        delegate = std::make_shared<AppDelegate>();
-        UIApplication::sharedApplication().launch(delegate);
-        ASSERT_TRUE(driver->idle());
-        driver->step(3);
-        if (delegate->guide()) tarvel::test::swipeThroughGuide(*driver);
-        ASSERT_TRUE(delegate->tabBarController());
-        driver->idle();
-        auto answer = std::make_shared<Answer>();
-        ASSERT_TRUE(gNetworkManager->login("xiaoming", "tarvel123", answer));
-        ASSERT_TRUE(waitFor([&] { return answer->done; }));
-        ASSERT_TRUE(answer->ok && gLoginUser && isLogined);
-        NSNotificationCenter::defaultCenter().postNotificationName("login_success");
+        launchToTabs();
+        if (HasFatalFailure()) return;
+        logInThroughService(tarvel::test::accounts::kMember, true);
+        if (HasFatalFailure()) return;
         settle();
     }
 
@@ -130,14 +88,9 @@ protected:
     }
     std::shared_ptr<UIViewController> top() const { return nav()->topViewController(); }
 
-    bool waitFor(const std::function<bool()>& condition, double limit = 30) {
-        return tarvel::RunLoop::main().runUntil(condition, limit);
-    }
     // Replies in, slides over, rows laid out.
     void settle() {
-        driver->idle();
-        driver->step(1);
-        driver->idle();
+        ClientFixture::settle();
         driver->host().renderFrame();
     }
 
@@ -207,7 +160,6 @@ protected:
         return out;
     }
 
-    size_t requestCount(const std::string& method) const { return forum->requests(method).size(); }
     nlohmann::json lastRequest(const std::string& method) const {
         auto all = forum->requests(method);
         return all.empty() ? nlohmann::json() : all.back();
@@ -221,13 +173,6 @@ protected:
         driver->host().renderFrame();
         EXPECT_TRUE(driver->screenshot(std::filesystem::path(dir) / (name + ".png")));
     }
-
-    static SampleForum* forum;
-    std::unique_ptr<tarvel::test::TempHome> home;
-    std::unique_ptr<tarvel::test::UiDriver> driver;
-    std::shared_ptr<AppDelegate> delegate;
 };
-
-inline SampleForum* MemberTest::forum = nullptr;
 
 } // namespace member_test
