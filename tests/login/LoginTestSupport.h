@@ -185,7 +185,6 @@ protected:
         return Keychain::password(Keychain::loginAccount(name));
     }
 
-    std::shared_ptr<UIWindow> window;
     std::shared_ptr<UIViewController> root;
     std::shared_ptr<UINavigationController> navigation;
     int logins = 0;

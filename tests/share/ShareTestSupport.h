@@ -31,9 +31,7 @@
 #include "Platform/UI/UITextField.h"
 #include "Platform/UI/UIWebView.h"
 #include "Platform/UI/UIWindow.h"
-#include "support/SampleForum.h"
-#include "support/TempHome.h"
-#include "support/UiDriver.h"
+#include "support/ClientFixture.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -55,13 +53,14 @@ inline std::string shotsFolder() {
 }
 
 inline std::string field(const Json& request, const std::string& name) {
-    for (const auto& pair : request["fields"])
-        if (pair[0] == name) return pair[1].get<std::string>();
-    return "<absent>";
+    return tarvel::test::formField(request, name);
 }
 
-class ShareTest : public ::testing::Test {
+class ShareTest : public tarvel::test::ClientFixture {
 protected:
+    ShareTest() : ClientFixture(Options{.memoryKeychain = true, .dropPendingWork = true}) {}
+
+    // The forum keeps its request log in a file of its own for the suite.
     static void SetUpTestSuite() {
         SampleForum::Options options;
         options.logFile =
@@ -72,21 +71,16 @@ protected:
         forum = SampleForum::start(options).release();
     }
     static void TearDownTestSuite() {
-        delete forum;
-        forum = nullptr;
+        ClientFixture::TearDownTestSuite();
         std::filesystem::remove(*forumLog);
         delete forumLog;
         forumLog = nullptr;
     }
 
     void SetUp() override {
-        tarvel::log::setStderr(false);
-        home = std::make_unique<tarvel::test::TempHome>(true);
-        driver = std::make_unique<tarvel::test::UiDriver>();
+        setUpClient();
+        // Both services point at the forum's stand-in.
         auto& settings = tarvel::Settings::shared();
-        settings.set("forumRoot", forum->root());
-        settings.set("apiKey", forum->apiKey());
-        settings.set("statServer", forum->root() + "AppAnalyse/HTTP");
         settings.set("sinaWeibo/clientId", "tarvel-sina-client");
         settings.set("sinaWeibo/redirectUri", "http://m.tarvel.example/oauth");
         settings.set("sinaWeibo/authorizeHost", forum->root() + "sina");
@@ -95,9 +89,6 @@ protected:
         settings.set("qqWeibo/redirectUri", "http://m.tarvel.example/");
         settings.set("qqWeibo/authorizeHost", forum->root() + "tencent");
         settings.set("qqWeibo/apiHost", forum->root() + "tencent");
-        forum->reset();
-        forum->clearRequests();
-        Keychain::useMemoryStore();
         resetProcess();
         showWindow();
     }
@@ -105,38 +96,26 @@ protected:
     void TearDown() override {
         resetProcess();
         tarvel::net::HttpEngine::resetForTests();
-        tarvel::RunLoop::main().reset();
-        Keychain::useMemoryStore();
-        driver.reset();
-        home.reset();
+        tearDownClient();
     }
 
     void resetProcess() {
-        UIAlertView::dismissAllWithoutCallbacks();
-        for (auto& w : UIWindow::windows())
-            w->setHidden(true);
+        tarvel::test::clearScreens({});
         window.reset();
-        navigation.reset();
+        nav.reset();
         root.reset();
-        UIApplication::sharedApplication().resetForTests();
-        ZBShareManager::resetSharedInstanceForTests();
-        SinaWeiboData::resetSharedInstanceForTests();
-        QQWeiboData::resetSharedInstanceForTests();
-        Globals::resetForTests();
-        ZBImageManager::resetSharedInstanceForTests();
-        ZBStat::resetSharedInstanceForTests();
-        UsageAnalytics::reset();
+        tarvel::test::resetProcessObjects({.images = true}, [] {
+            ZBShareManager::resetSharedInstanceForTests();
+            SinaWeiboData::resetSharedInstanceForTests();
+            QQWeiboData::resetSharedInstanceForTests();
+        });
     }
 
     void showWindow() {
-        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
         root = std::make_shared<UIViewController>();
         root->setTitle("设置");
-        navigation = UINavigationController::initWithRootViewController(root);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        gAlert = ZBAlertView::init();
-        gAlert->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
+        showInWindow(root);
+        tarvel::test::makeStartUpAlert();
         driver->step(1);
     }
 
@@ -149,10 +128,10 @@ protected:
 
     // The authorization page presented now (nil: none).
     std::shared_ptr<ZBAuthorizeView> presentedPage() const {
-        auto top = navigation->topViewController();
+        auto top = nav->topViewController();
         auto presented = top ? top->modalViewController() : nullptr;
-        auto nav = std::dynamic_pointer_cast<UINavigationController>(presented);
-        return nav ? std::dynamic_pointer_cast<ZBAuthorizeView>(nav->topViewController()) : nullptr;
+        auto presentedNav = std::dynamic_pointer_cast<UINavigationController>(presented);
+        return presentedNav ? std::dynamic_pointer_cast<ZBAuthorizeView>(presentedNav->topViewController()) : nullptr;
     }
 
     static std::shared_ptr<UITextField> fieldNamed(const UIView& view, const std::string& name) {
@@ -220,16 +199,8 @@ protected:
         ZBShareManager::sharedInstance()->authPlatform(kZBSharePlatformTencent, true, grant("tencent", user, password));
     }
 
-    static SampleForum* forum;
-    static std::string* forumLog;
-    std::unique_ptr<tarvel::test::TempHome> home;
-    std::unique_ptr<tarvel::test::UiDriver> driver;
-    std::shared_ptr<UIWindow> window;
+    static inline std::string* forumLog = nullptr;
     std::shared_ptr<UIViewController> root;
-    std::shared_ptr<UINavigationController> navigation;
 };
-
-inline SampleForum* ShareTest::forum = nullptr;
-inline std::string* ShareTest::forumLog = nullptr;
 
 } // namespace share_test

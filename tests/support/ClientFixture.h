@@ -22,6 +22,7 @@
 #include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIKeyboard.h"
+#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UIWindow.h"
 #include "support/SampleForum.h"
 #include "support/TempHome.h"
@@ -110,6 +111,13 @@ inline void makeStartUpAlert() {
     gAlert->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
 }
 
+// What start-up puts in the cache for the thread screen's rows: their background, stretched.
+inline void cachePostCellBackground() {
+    if (auto bg = UIImage::imageNamed("bg_post_cell.png"))
+        ZBCacheManager::sharedInstance().addObject(bg->stretchableImageWithLeftCapWidth(30, 21), "bg_post_cell", 0,
+                                                   false);
+}
+
 // The sample forum for the whole suite; for each case a fresh data folder, the UI driver and the forum's data
 // back to the sample. The options say where a suite's cases want something else.
 class ClientFixture : public ::testing::Test {
@@ -180,6 +188,15 @@ protected:
         driver->idle();
     }
 
+    // A key window of the phone's screen whose root is a navigation controller over `bottom` (kept in window
+    // and nav).
+    void showInWindow(const std::shared_ptr<UIViewController>& bottom) {
+        nav = UINavigationController::initWithRootViewController(bottom);
+        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+    }
+
     nlohmann::json requests(const std::string& method) const { return forum->requests(method); }
     size_t requestCount(const std::string& method) const { return forum->requests(method).size(); }
 
@@ -187,6 +204,8 @@ protected:
     std::unique_ptr<TempHome> home;
     std::unique_ptr<UiDriver> driver;
     std::shared_ptr<ForumAnswer> loginAnswer;
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UINavigationController> nav;
 
 private:
     Options options_;
