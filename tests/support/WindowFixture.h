@@ -11,12 +11,12 @@
 #include "Platform/UI/UIWindow.h"
 #include "support/SampleForum.h"
 #include "support/TempHome.h"
+#include "support/WindowPump.h"
 
 #include <SDL2/SDL.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -55,14 +55,8 @@ protected:
         forum.reset();
     }
 
-    // Real time: the window host runs on the system clock.
     bool pumpUntil(const std::function<bool()>& pred, double seconds = 20) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host->pump(0.02);
-        }
-        return true;
+        return tarvel::test::pumpUntil(*host, pred, seconds);
     }
 
     // The window's pixels as cairo reads them (ARGB, one 32-bit word each).
