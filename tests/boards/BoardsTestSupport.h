@@ -1,20 +1,8 @@
 #pragma once
 
 #include "Classes/Beans/Forum.h"
-#include "Classes/Beans/User.h"
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/Board/BoardCompose.h"
-#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Foundation/NSNotificationCenter.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
 #include "Platform/Net/HttpEngine.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
-#include "Platform/UI/UINavigationController.h"
-#include "Platform/UI/UIWindow.h"
 #include "support/ClientFixture.h"
 
 #include <gtest/gtest.h>

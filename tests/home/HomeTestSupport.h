@@ -1,26 +1,11 @@
 #pragma once
 
 #include "Classes/Beans/Thread.h"
-#include "Classes/Beans/User.h"
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/Post/HomeTableController.h"
 #include "Classes/UI/Post/PostViewController.h"
 #include "Classes/Utils/ScreenRegistry.h"
-#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
-#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
-#include "Classes/ZBLibrary/Managers/ZBImageManager.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Device/UsageAnalytics.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIButton.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UITableView.h"
-#include "Platform/UI/UIWindow.h"
 #include "support/ClientFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,31 +6,14 @@
 
 #include "support/AppFixture.h"
 
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/Login/LoadingView.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Classes/UI/Login/RegisterViewController.h"
 #include "Classes/UI/Login/SavedLogin.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Device/Keychain.h"
-#include "Platform/Device/UsageAnalytics.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/NSNotificationCenter.h"
-#include "Platform/Foundation/NSUserDefaults.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIButton.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UIProgressHUD.h"
 #include "Platform/UI/UIScreen.h"
 #include "Platform/UI/UITextField.h"
-#include "Platform/UI/UIWindow.h"
-#include "support/SampleForum.h"
-#include "support/TempHome.h"
-#include "support/UiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +168,6 @@ protected:
         return Keychain::password(Keychain::loginAccount(name));
     }
 
-    std::shared_ptr<UIViewController> root;
     std::shared_ptr<UINavigationController> navigation;
     int logins = 0;
     int loginSuccesses = 0;

@@ -5,30 +5,12 @@
 
 #include "support/AppFixture.h"
 
-#include "Classes/Beans/User.h"
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/More/MoreCell.h"
 #include "Classes/UI/More/MoreViewController.h"
-#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Device/Keychain.h"
-#include "Platform/Device/UsageAnalytics.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/NSUserDefaults.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UILabel.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UIScreen.h"
 #include "Platform/UI/UITabBarController.h"
 #include "Platform/UI/UITableView.h"
-#include "Platform/UI/UIWindow.h"
-#include "support/SampleForum.h"
-#include "support/TempHome.h"
-#include "support/UiDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -3,25 +3,7 @@
 // What the search tab's and the picture browser's tests share: the sample forum, a window with a navigation
 // controller on the manual clock, logging in through the forum service, and the request log.
 
-#include "Classes/Beans/User.h"
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/SystemManagers/TRNetworkManager.h"
-#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
-#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
-#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
-#include "Classes/ZBLibrary/Managers/ZBImageManager.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Device/UsageAnalytics.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSUserDefaults.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
-#include "Platform/UI/UIKeyboard.h"
-#include "Platform/UI/UINavigationController.h"
-#include "Platform/UI/UIWindow.h"
 #include "support/ClientFixture.h"
 
 #include <gtest/gtest.h>

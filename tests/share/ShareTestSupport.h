@@ -4,33 +4,19 @@
 // keychain, the sample forum with its Weibo stand-in (both services pointed at it), a window with a navigation
 // controller, and helpers that bind through the real pages or straight through the stand-in's token endpoint.
 
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
-#include "Classes/ZBLibrary/Managers/ZBImageManager.h"
 #include "Classes/ZBShareKit/Base/ZBAuthorizeView.h"
 #include "Classes/ZBShareKit/Base/ZBShareManager.h"
 #include "Classes/ZBShareKit/Base/ZBShareNetworkManager.h"
 #include "Classes/ZBShareKit/Base/ZBShareUtils.h"
 #include "Classes/ZBShareKit/QQWeibo/QQWeiboData.h"
 #include "Classes/ZBShareKit/SinaWeibo/SinaWeiboData.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Device/Keychain.h"
-#include "Platform/Device/UsageAnalytics.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/Graphics/UIImage.h"
 #include "Platform/Net/HttpEngine.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UITableViewCell.h"
 #include "Platform/UI/UITextField.h"
 #include "Platform/UI/UIWebView.h"
-#include "Platform/UI/UIWindow.h"
 #include "support/ClientFixture.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +186,6 @@ protected:
     }
 
     static inline std::string* forumLog = nullptr;
-    std::shared_ptr<UIViewController> root;
 };
 
 } // namespace share_test

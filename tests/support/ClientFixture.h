@@ -118,6 +118,15 @@ inline void cachePostCellBackground() {
                                                    false);
 }
 
+// What start-up leaves for the thread screens: the caches emptied with the other process-wide objects, the HUD's
+// box, the rows' background, and the rows a page asks for.
+inline void prepareThreadScreens(int rowsPerPage) {
+    resetProcessObjects({.caches = true});
+    gTableItemNum = rowsPerPage;
+    makeStartUpAlert();
+    cachePostCellBackground();
+}
+
 // The sample forum for the whole suite; for each case a fresh data folder, the UI driver and the forum's data
 // back to the sample. The options say where a suite's cases want something else.
 class ClientFixture : public ::testing::Test {
@@ -197,6 +206,20 @@ protected:
         window->makeKeyAndVisible();
     }
 
+    // The same over a plain screen (kept in root), as the screens under test are pushed on.
+    void showOverPlainRoot() {
+        root = std::make_shared<UIViewController>();
+        showInWindow(root);
+    }
+
+    // The window emptied, then it and its screens go.
+    void closeWindow() {
+        if (window) window->setRootViewController(nullptr);
+        nav.reset();
+        root.reset();
+        window.reset();
+    }
+
     nlohmann::json requests(const std::string& method) const { return forum->requests(method); }
     size_t requestCount(const std::string& method) const { return forum->requests(method).size(); }
 
@@ -206,6 +229,7 @@ protected:
     std::shared_ptr<ForumAnswer> loginAnswer;
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UINavigationController> nav;
+    std::shared_ptr<UIViewController> root;
 
 private:
     Options options_;

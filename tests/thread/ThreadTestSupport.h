@@ -5,28 +5,16 @@
 
 #include "Classes/Beans/Post.h"
 #include "Classes/Beans/Thread.h"
-#include "Classes/SystemManagers/Globals.h"
 #include "Classes/Utils/Post/PostCell.h"
 #include "Classes/Utils/Post/PostTableController.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
 #include "Classes/ZBLibrary/Components/view/RichView/ZBRichView.h"
-#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
-#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/Graphics/UIImage.h"
 #include "Platform/Net/HttpEngine.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UILabel.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UITableView.h"
-#include "Platform/UI/UIWindow.h"
 #include "support/ClientFixture.h"
 
 #include <gtest/gtest.h>
@@ -68,30 +56,20 @@ protected:
 
     void SetUp() override {
         setUpClient();
-        resetProcess();
-        gTableItemNum = 10;
-        // What start-up makes for these screens: the HUD's box and the rows' background.
-        tarvel::test::makeStartUpAlert();
-        tarvel::test::cachePostCellBackground();
-        root = std::make_shared<UIViewController>();
-        showInWindow(root);
+        tarvel::test::prepareThreadScreens(10);
+        showOverPlainRoot();
         driver->idle();
     }
 
     void TearDown() override {
         UIAlertView::dismissAllWithoutCallbacks();
         forum->clearFaults();
-        if (window) window->setRootViewController(nullptr);
         screen.reset();
-        nav.reset();
-        root.reset();
-        window.reset();
+        closeWindow();
         tarvel::net::HttpEngine::resetForTests();
-        resetProcess();
+        tarvel::test::resetProcessObjects({.caches = true});
         tearDownClient();
     }
-
-    void resetProcess() { tarvel::test::resetProcessObjects({.caches = true}); }
 
     // init + setThread + push, then the first page.
     std::shared_ptr<ThreadDetailContoller> open(const std::shared_ptr<Thread>& thread, bool waitForPage = true) {
@@ -165,7 +143,6 @@ protected:
         return out;
     }
 
-    std::shared_ptr<UIViewController> root;
     std::shared_ptr<ThreadDetailContoller> screen;
 };
 

@@ -6,33 +6,19 @@
 #include "Classes/Beans/Forum.h"
 #include "Classes/Beans/Post.h"
 #include "Classes/Beans/Thread.h"
-#include "Classes/Beans/User.h"
-#include "Classes/SystemManagers/Globals.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Classes/UI/writer/PlaceHolderTextView.h"
 #include "Classes/UI/writer/QuickPostingViewController.h"
 #include "Classes/UI/writer/WriterViewController.h"
 #include "Classes/Utils/Post/PostTableController.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
-#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
-#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/NSNotificationCenter.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
 #include "Platform/Foundation/TextUtil.h"
-#include "Platform/Graphics/UIImage.h"
 #include "Platform/Net/HttpEngine.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UILabel.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UITextField.h"
-#include "Platform/UI/UIWindow.h"
 #include "support/ClientFixture.h"
 
 #include <gtest/gtest.h>
@@ -53,32 +39,22 @@ protected:
 
     void SetUp() override {
         setUpClient();
-        resetProcess();
-        gTableItemNum = 20;
+        tarvel::test::prepareThreadScreens(20);
         gUploadPicQuality = 1;
-        // What start-up makes for these screens: the HUD's box and the rows' background.
-        tarvel::test::makeStartUpAlert();
-        tarvel::test::cachePostCellBackground();
-        root = std::make_shared<UIViewController>();
-        showInWindow(root);
+        showOverPlainRoot();
         driver->idle();
     }
 
     void TearDown() override {
         UIAlertView::dismissAllWithoutCallbacks();
         forum->clearFaults();
-        if (window) window->setRootViewController(nullptr);
         writer.reset();
         detail.reset();
-        nav.reset();
-        root.reset();
-        window.reset();
+        closeWindow();
         tarvel::net::HttpEngine::resetForTests();
-        resetProcess();
+        tarvel::test::resetProcessObjects({.caches = true});
         tearDownClient();
     }
-
-    void resetProcess() { tarvel::test::resetProcessObjects({.caches = true}); }
 
     // The login screen presented on `presenter`'s navigation controller, filled in and accepted.
     void logInOnScreen(const SampleAccount& account) {
@@ -167,7 +143,6 @@ protected:
             driver->screenshot(std::filesystem::path(dir) / (name + ".png"));
     }
 
-    std::shared_ptr<UIViewController> root;
     std::shared_ptr<WriterViewController> writer;
     std::shared_ptr<ThreadDetailContoller> detail;
 };
