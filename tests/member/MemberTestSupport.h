@@ -34,33 +34,18 @@ inline std::string param(const nlohmann::json& request, const std::string& name)
 
 using Answer = tarvel::test::ForumAnswer;
 
-// The data folder stays on the system clock: the UI driver brings the manual one.
-class MemberTest : public tarvel::test::AppFixture {
+class MemberTest : public tarvel::test::LoggedInAppFixture {
 protected:
-    MemberTest() : AppFixture(Options{.manualClock = false, .clearFaults = true}) {}
-
     void SetUp() override {
-        setUpClient();
-        resetProcess();
-        NSUserDefaults::standardUserDefaults().setObject("1010", "tid");
+        LoggedInAppFixture::SetUp();
         launchLoggedIn();
+        if (HasFatalFailure()) return;
+        settle();
     }
 
     void TearDown() override {
         tarvel::net::HttpEngine::setDeliveryPaused(false);
-        forum->clearFaults();
-        resetProcess();
-        tearDownClient();
-    }
-
-    void resetProcess() { resetApp({.keyboard = true}, {.images = true}); }
-
-    void launchLoggedIn() {
-        launchToTabs();
-        if (HasFatalFailure()) return;
-        logInThroughService(tarvel::test::accounts::kMember, true);
-        if (HasFatalFailure()) return;
-        settle();
+        LoggedInAppFixture::TearDown();
     }
 
     std::shared_ptr<UINavigationController> nav() const {

@@ -37,33 +37,8 @@ inline std::string param(const nlohmann::json& request, const std::string& name)
 // The answer to a request the test sends itself.
 using Answer = tarvel::test::ForumAnswer;
 
-// The data folder stays on the system clock: the UI driver brings the manual one.
-class MessagesTest : public tarvel::test::AppFixture {
+class MessagesTest : public tarvel::test::LoggedInAppFixture {
 protected:
-    MessagesTest() : AppFixture(Options{.manualClock = false, .clearFaults = true}) {}
-
-    void SetUp() override {
-        setUpClient();
-        resetProcess();
-        // The start-up activity was seen already: no alert comes over the screens while the clock moves.
-        NSUserDefaults::standardUserDefaults().setObject("1010", "tid");
-    }
-
-    void TearDown() override {
-        forum->clearFaults();
-        resetProcess();
-        tearDownClient();
-    }
-
-    void resetProcess() { resetApp({.keyboard = true}, {.images = true}); }
-
-    // Launch, past the start-up view and the guide, then xiaoming logs in through the forum service.
-    void launchLoggedIn(const tarvel::test::SampleAccount& account = tarvel::test::accounts::kMember) {
-        launchToTabs();
-        if (HasFatalFailure()) return;
-        login(account);
-    }
-
     void login(const tarvel::test::SampleAccount& account) { logInThroughService(account, true); }
 
     // The 信息 tab on screen with its first load in.

@@ -28,15 +28,12 @@ inline NSUserDefaults& defaults() {
 
 class MoreTest : public tarvel::test::AppFixture {
 protected:
-    static constexpr const char* kActivityTid = "1010";
-
     MoreTest() : AppFixture(Options{.memoryKeychain = true, .dropPendingWork = true}) {}
 
     void SetUp() override {
         setUpClient();
         resetProcess();
-        // The sample forum's activity counts as seen: its alert would cover the screens under test.
-        defaults().setObject(kActivityTid, "tid");
+        markActivitySeen();
     }
 
     void TearDown() override {

@@ -48,7 +48,40 @@ protected:
         resetProcessObjects(objects, [this] { delegate.reset(); });
     }
 
+    // The sample forum's start-up activity (thread 1010) counts as seen: its alert would come over the screens.
+    static void markActivitySeen() { NSUserDefaults::standardUserDefaults().setObject(kSampleActivityTid, "tid"); }
+    static constexpr const char* kSampleActivityTid = "1010";
+
     std::shared_ptr<AppDelegate> delegate;
+};
+
+// The suites whose cases run with a member logged in: the data folder stays on the system clock (the UI driver
+// brings the manual one), the forum's faults are cleared around each case, the start-up activity counts as seen.
+class LoggedInAppFixture : public AppFixture {
+protected:
+    LoggedInAppFixture() : AppFixture(Options{.manualClock = false, .clearFaults = true}) {}
+
+    void SetUp() override {
+        setUpClient();
+        resetProcess();
+        markActivitySeen();
+    }
+
+    void TearDown() override {
+        forum->clearFaults();
+        resetProcess();
+        tearDownClient();
+    }
+
+    void resetProcess() { resetApp({.keyboard = true}, {.images = true}); }
+
+    // Launch, past the start-up view and the guide, then the member logs in through the forum service and the
+    // screens hear of it.
+    void launchLoggedIn(const SampleAccount& account = accounts::kMember) {
+        launchToTabs();
+        if (HasFatalFailure()) return;
+        logInThroughService(account, true);
+    }
 };
 
 } // namespace tarvel::test
