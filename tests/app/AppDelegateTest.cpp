@@ -1,7 +1,6 @@
 // The client from launch to the tab bar, through the headless host on the manual clock, with a fresh data folder
 // and the sample forum: settings, the guide, the login gate, pushed payloads, the badge and the activity alert.
-#include "support/GuideSwipe.h"
-#include "AppDelegate.h"
+#include "support/AppFixture.h"
 
 #include "Classes/Beans/Thread.h"
 #include "Classes/Beans/User.h"
@@ -39,80 +38,35 @@ NSUserDefaults& defaults() {
     return NSUserDefaults::standardUserDefaults();
 }
 
-// A parameter of a logged request (the log keeps the query as [name, value] pairs).
+// A parameter of a logged request's query.
 std::string param(const nlohmann::json& request, const std::string& name) {
-    for (const auto& pair : request["query"])
-        if (pair[0] == name) return pair[1].get<std::string>();
-    return "<absent>";
+    return tarvel::test::requestValue(request, name, {"query"});
 }
 
-class AppTest : public ::testing::Test {
+// The data folder stays on the system clock: the UI driver brings the manual one.
+class AppTest : public tarvel::test::AppFixture {
 protected:
-    static void SetUpTestSuite() { forum = SampleForum::start().release(); }
-    static void TearDownTestSuite() {
-        delete forum;
-        forum = nullptr;
-    }
+    AppTest() : AppFixture(Options{.manualClock = false}) {}
 
     void SetUp() override {
-        home = std::make_unique<tarvel::test::TempHome>();
-        driver = std::make_unique<tarvel::test::UiDriver>();
-        auto& settings = tarvel::Settings::shared();
-        settings.set("forumRoot", forum->root());
-        settings.set("apiKey", forum->apiKey());
-        settings.set("statServer", forum->root() + "AppAnalyse/HTTP");
-        forum->reset();
-        forum->clearRequests();
+        setUpClient();
         resetProcess();
     }
 
     void TearDown() override {
         resetProcess();
-        driver.reset();
-        home.reset();
+        tearDownClient();
     }
 
     void resetProcess() {
-        UIAlertView::dismissAllWithoutCallbacks();
-        for (auto& w : UIWindow::windows())
-            w->setHidden(true);
-        UIApplication::sharedApplication().resetForTests();
-        delegate.reset();
-        Globals::resetForTests();
-        ZBStat::resetSharedInstanceForTests();
-        UsageAnalytics::reset();
+        resetApp({}, {});
         tarvel::device::clearPlayedSystemSounds();
-    }
-
-    // Launches a new delegate, as a new start of the program would.
-    void launch() {
-        delegate = std::make_shared<AppDelegate>();
-        UIApplication::sharedApplication().launch(delegate);
-        ASSERT_TRUE(driver->idle());
     }
 
     void swipeThroughGuide() { tarvel::test::swipeThroughGuide(*driver); }
 
-    // Launch, the start-up view's wait, and past the guide when one shows: the tab bar is up.
-    void launchToTabs() {
-        launch();
-        driver->step(3);
-        if (delegate->guide()) swipeThroughGuide();
-        ASSERT_TRUE(delegate->tabBarController());
-        driver->idle();
-    }
-
-    size_t requestCount(const std::string& method) const { return forum->requests(method).size(); }
-
     static std::optional<std::string> stored(const std::string& key) { return defaults().stringForKey(key); }
-
-    static SampleForum* forum;
-    std::unique_ptr<tarvel::test::TempHome> home;
-    std::unique_ptr<tarvel::test::UiDriver> driver;
-    std::shared_ptr<AppDelegate> delegate;
 };
-
-SampleForum* AppTest::forum = nullptr;
 
 TEST_F(AppTest, FirstStartWritesSettingsAndShowsGuideLaterStartsGoToTheTabs) {
     launch();

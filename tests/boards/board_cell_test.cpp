@@ -45,14 +45,14 @@ protected:
             screen->boardTableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(row, section)));
     }
     std::shared_ptr<UIProgressHUD> hud() const {
-        return std::dynamic_pointer_cast<UIProgressHUD>(ui.byClass("UIProgressHUD"));
+        return std::dynamic_pointer_cast<UIProgressHUD>(driver->byClass("UIProgressHUD"));
     }
     // Until the request has been answered and the row's progress box has gone.
     void finishRequest(const std::shared_ptr<BoardCell>& cell) {
         ASSERT_TRUE(waitFor([&] { return count("user.updateUserFavForum") > 0; }));
         for (int i = 0; i < 100 && cell->hud(); ++i) {
             tarvel::RunLoop::main().runUntil([] { return false; }, 0.02);
-            ui.step(0.1);
+            driver->step(0.1);
         }
         layout();
         ASSERT_FALSE(cell->hud());
@@ -133,7 +133,7 @@ TEST_F(BoardRow, AddingFromTheGroupsChangesOnlyTheStar) {
     EXPECT_EQ(param(sent[0], "uid"), "2");
     EXPECT_TRUE(cell->forum()->isfav());
     EXPECT_EQ(cell->favBtn()->imageForState(UIControlStateNormal)->name(), "icon_fav");
-    ui.step(1);
+    driver->step(1);
     EXPECT_EQ(screen->numberOfRowsInSection(nullptr, 0), 4) << "the groups list keeps its rows";
     EXPECT_FALSE(UIAlertView::topAlert());
 }
@@ -151,9 +151,9 @@ TEST_F(BoardRow, AnAcceptedRemovalTakesTheRowOutATenthOfASecondLater) {
     ASSERT_TRUE(waitFor([&] { return !board->isfav(); }));
     EXPECT_EQ(cell->favBtn()->imageForState(UIControlStateNormal)->name(), "icon_unfav");
     EXPECT_EQ(fids(), (std::vector<std::string>{"10", "11", "14"})) << "the row waits a tenth of a second";
-    ui.step(0.09);
+    driver->step(0.09);
     EXPECT_EQ(fids().size(), 3u);
-    ui.step(0.02);
+    driver->step(0.02);
     EXPECT_EQ(fids(), (std::vector<std::string>{"10", "14"}));
     EXPECT_FALSE(list()->moreable());
     auto sent = requests("user.updateUserFavForum");
@@ -176,7 +176,7 @@ TEST_F(BoardRow, TheRemovalFindsItsRowAgainInAChangedList) {
     rows.erase(rows.begin());
     list()->reloadCacheView();
     list()->tableView()->reloadData();
-    ui.step(0.2);
+    driver->step(0.2);
     EXPECT_EQ(fids(), (std::vector<std::string>{"11"}));
     finishRequest(cell);
 }
@@ -192,7 +192,7 @@ TEST_F(BoardRow, RefusalsShowTheirAlertAndKeepTheStar) {
     EXPECT_EQ(UIAlertView::topAlert()->message(), "取消收藏失败，请稍后重试");
     EXPECT_TRUE(cell->forum()->isfav());
     EXPECT_EQ(cell->favBtn()->imageForState(UIControlStateNormal)->name(), "btn_delete");
-    ui.step(1);
+    driver->step(1);
     EXPECT_EQ(fids().size(), 3u);
     UIAlertView::dismissAllWithoutCallbacks();
 
@@ -219,7 +219,7 @@ TEST_F(BoardRow, ASwipeRemovesTheFavouriteOnTheServerAsTheStarDoes) {
     EXPECT_EQ(param(requests("user.updateUserFavForum")[0], "action"), "delete");
     EXPECT_EQ(param(requests("user.updateUserFavForum")[0], "fid"), "10");
     ASSERT_TRUE(waitFor([&] { return !std::dynamic_pointer_cast<Forum>(list()->tableDatas()[0])->isfav(); }));
-    ui.step(0.2);
+    driver->step(0.2);
     EXPECT_EQ(fids(), (std::vector<std::string>{"11", "14"}));
     finishRequest(cell);
 
@@ -233,7 +233,7 @@ TEST_F(BoardRow, ASwipeRemovesTheFavouriteOnTheServerAsTheStarDoes) {
     ASSERT_TRUE(tap("删除"));
     ASSERT_TRUE(waitFor([&] { return UIAlertView::topAlert() != nullptr; }));
     EXPECT_EQ(UIAlertView::topAlert()->message(), "取消收藏失败，请稍后重试");
-    ui.step(0.2);
+    driver->step(0.2);
     EXPECT_EQ(fids(), (std::vector<std::string>{"11", "14"}));
 }
 

@@ -35,7 +35,7 @@ protected:
         nav = show(std::make_shared<UIViewController>());
         page = SndBoardViewController::createForBoard(fid, name, hasChild);
         nav->pushViewController(page, true);
-        ui.step(1);
+        driver->step(1);
         ASSERT_TRUE(waitForList(list()));
     }
     std::shared_ptr<SndBoardTableController> list() const { return page->sndBoardTableCtrl(); }
@@ -119,7 +119,7 @@ TEST_F(BoardPage, ThePageShowsItsBoardAndStartsOneLoad) {
 
     auto other = SndBoardViewController::createForBoard("10", "城事杂谈", false);
     nav->pushViewController(other, false);
-    ui.step(1);
+    driver->step(1);
     EXPECT_EQ(other->sndBoardSegment()->customSegmentItems(),
               (std::vector<std::string>{"主题列表", "置顶帖", "精华帖", "新主题"}));
     ASSERT_TRUE(waitForList(other->sndBoardTableCtrl()));
@@ -129,16 +129,16 @@ TEST_F(BoardPage, TheBarIsLockedWhileALoadRuns) {
     open("10", "城事杂谈", false);
     forum->setFault({{"method", "forum.getThread"}, {"delay", 0.3}, {"times", 1}});
     ASSERT_TRUE(tap(page->sndBoardSegment()->tabButtons()[1]));
-    EXPECT_TRUE(ui.byTag(CustomSegment::kCoverTag));
+    EXPECT_TRUE(driver->byTag(CustomSegment::kCoverTag));
     ASSERT_TRUE(waitForList(list()));
-    EXPECT_FALSE(ui.byTag(CustomSegment::kCoverTag));
+    EXPECT_FALSE(driver->byTag(CustomSegment::kCoverTag));
     // A failure unlocks it too and keeps the rows.
     const size_t rows = list()->tableDatas().size();
     forum->setFault({{"method", "forum.getThread"}, {"status", 500}, {"times", 1}});
     ASSERT_TRUE(list()->refreshManually());
-    EXPECT_TRUE(ui.byTag(CustomSegment::kCoverTag));
+    EXPECT_TRUE(driver->byTag(CustomSegment::kCoverTag));
     ASSERT_TRUE(waitForList(list()));
-    EXPECT_FALSE(ui.byTag(CustomSegment::kCoverTag));
+    EXPECT_FALSE(driver->byTag(CustomSegment::kCoverTag));
     EXPECT_EQ(list()->tableDatas().size(), rows);
 }
 
@@ -186,7 +186,7 @@ TEST_F(BoardPage, AThreadRowOpensTheThreadAndAChildBoardItsPage) {
     open("12", "房产家居", true);
     auto first = std::dynamic_pointer_cast<Thread>(list()->tableDatas()[0]);
     ASSERT_TRUE(tap(first->subject()));
-    ui.step(1);
+    driver->step(1);
     auto detail = std::dynamic_pointer_cast<ThreadDetailContoller>(nav->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->thread(), first);
@@ -199,7 +199,7 @@ TEST_F(BoardPage, AThreadRowOpensTheThreadAndAChildBoardItsPage) {
     EXPECT_FALSE(list()->moreable());
     EXPECT_FALSE(list()->more()) << "the child boards have no next page";
     ASSERT_TRUE(tap("二手房交易"));
-    ui.step(1);
+    driver->step(1);
     auto child = std::dynamic_pointer_cast<ChildBoardViewController>(nav->topViewController());
     ASSERT_TRUE(child);
     EXPECT_EQ(child->className(), "ChildBoardViewController");
@@ -216,7 +216,7 @@ TEST_F(BoardPage, AThreadRowOpensTheThreadAndAChildBoardItsPage) {
     // Its threads open too.
     auto thread = std::dynamic_pointer_cast<Thread>(child->sndBoardTableCtrl()->tableDatas()[0]);
     ASSERT_TRUE(tap(thread->subject()));
-    ui.step(1);
+    driver->step(1);
     detail = std::dynamic_pointer_cast<ThreadDetailContoller>(nav->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->thread(), thread);
@@ -236,18 +236,18 @@ TEST_F(BoardPage, ComposeAsksForALoginThenOpensTheComposerInTheBoard) {
         composed.clear();
         if (onChild) {
             nav->pushViewController(child, false);
-            ui.step(1);
+            driver->step(1);
         }
         auto button = onChild ? child->writeBtn() : page->writeBtn();
         ASSERT_TRUE(tap(button));
-        ui.step(1);
+        driver->step(1);
         auto presented = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
         ASSERT_TRUE(presented);
         auto login = std::dynamic_pointer_cast<LoginViewcontroller>(presented->viewControllers().front());
         ASSERT_TRUE(login);
         EXPECT_EQ(login->showType(), 1);
         login->cancelBtnAction();
-        ui.step(1);
+        driver->step(1);
         EXPECT_TRUE(composed.empty());
 
         logIn(tarvel::test::accounts::kMember);
@@ -255,9 +255,9 @@ TEST_F(BoardPage, ComposeAsksForALoginThenOpensTheComposerInTheBoard) {
         ASSERT_EQ(composed.size(), 1u);
         EXPECT_EQ(composed[0].nav, nav.get());
         EXPECT_EQ(composed[0].board->fid(), onChild ? "20" : "12");
-        ui.step(1);
+        driver->step(1);
         nav->popViewControllerAnimated(false);
-        ui.step(1);
+        driver->step(1);
 
         // A member who may not post is told so here as on the tabs.
         gLoginUser->setGroupid("5");
@@ -277,7 +277,7 @@ TEST_F(BoardPage, ANewPostReloadsEveryBoardPageAndAGonePageIsNotAsked) {
     childBoard->setFid("20");
     child->setSelectedForum(childBoard);
     nav->pushViewController(child, false);
-    ui.step(1);
+    driver->step(1);
     ASSERT_TRUE(waitForList(child->sndBoardTableCtrl()));
     forum->clearRequests();
 
@@ -297,7 +297,7 @@ TEST_F(BoardPage, ANewPostReloadsEveryBoardPageAndAGonePageIsNotAsked) {
     child.reset();
     page.reset();
     nav->popToRootViewControllerAnimated(false);
-    ui.step(1);
+    driver->step(1);
     settle();
     EXPECT_TRUE(gonePage.expired());
     EXPECT_TRUE(goneChild.expired());
@@ -315,9 +315,9 @@ TEST_F(BoardPage, PageStartsAndEndsAreReported) {
     childBoard->setFid("20");
     child->setSelectedForum(childBoard);
     nav->pushViewController(child, false);
-    ui.step(1);
+    driver->step(1);
     nav->popViewControllerAnimated(false);
-    ui.step(1);
+    driver->step(1);
     using E = UsageAnalytics::Event;
     std::vector<E> pages;
     for (const auto& e : UsageAnalytics::events())

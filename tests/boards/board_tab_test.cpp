@@ -114,8 +114,8 @@ TEST_F(BoardTab, FirstLoadOpensTheFirstGroupAndHeadersOpenAndClose) {
     EXPECT_TRUE(screen->maskBgView()->isHidden());
     EXPECT_EQ(screen->heightForHeaderInSection(nullptr, 0), 36);
     EXPECT_EQ(screen->heightForRowAtIndexPath(nullptr, NSIndexPath::indexPathForRow(0, 0)), 45);
-    ASSERT_TRUE(ui.byText("城事杂谈"));
-    EXPECT_TRUE(ui.byClass("BoardCell"));
+    ASSERT_TRUE(driver->byText("城事杂谈"));
+    EXPECT_TRUE(driver->byClass("BoardCell"));
 
     // An open group closes at once, without a request; tapping again fetches its boards again.
     ASSERT_TRUE(tap(header("1")->hitButton()));
@@ -168,13 +168,13 @@ TEST_F(BoardTab, TheRefreshButtonReloadsTheGroupsWithTheSpinnerInItsPlace) {
     EXPECT_EQ(screen->boardType(), "all");
     EXPECT_TRUE(screen->boardDicDatas().empty());
     EXPECT_EQ(screen->numberOfSectionsInTableView(nullptr), 0);
-    EXPECT_TRUE(ui.byTag(CustomSegment::kCoverTag)) << "the segmented bar is locked";
+    EXPECT_TRUE(driver->byTag(CustomSegment::kCoverTag)) << "the segmented bar is locked";
     ASSERT_TRUE(waitFor([&] { return isOpen("1"); }));
     settle();
     EXPECT_EQ(fups(), (std::vector<std::string>{"<absent>", "1"}));
     EXPECT_FALSE(isOpen("5")) << "the refresh closes every group but the first";
     EXPECT_EQ(screen->navigationItem()->leftBarButtonItem(), screen->leftBtn());
-    EXPECT_FALSE(ui.byTag(CustomSegment::kCoverTag));
+    EXPECT_FALSE(driver->byTag(CustomSegment::kCoverTag));
 }
 
 TEST_F(BoardTab, AGroupReplyHeldPastARefreshOrAnotherHeaderIsDropped) {
@@ -254,14 +254,14 @@ TEST_F(BoardTab, SegmentsLoggedOutShowHotBoardsAndTheLoginPrompt) {
     EXPECT_FALSE(screen->loginTipsBtn()->isHidden());
     EXPECT_EQ(count("user.getUserFavForum"), 0u);
     ASSERT_TRUE(tap(screen->loginTipsBtn()));
-    ui.step(1);
+    driver->step(1);
     auto presented = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
     ASSERT_TRUE(presented);
     auto login = std::dynamic_pointer_cast<LoginViewcontroller>(presented->viewControllers().front());
     ASSERT_TRUE(login);
     EXPECT_EQ(login->showType(), 1);
     login->cancelBtnAction();
-    ui.step(1);
+    driver->step(1);
 
     // Index 3 is no segment; back on the first, the groups show as they were, without a request.
     const size_t asked = count("forum.getForum");
@@ -340,7 +340,7 @@ TEST_F(BoardTab, AFailedNextPageIsAskedAgain) {
 TEST_F(BoardTab, ARowOpensItsBoardPage) {
     open();
     ASSERT_TRUE(tap("房产家居"));
-    ui.step(1);
+    driver->step(1);
     auto page = std::dynamic_pointer_cast<SndBoardViewController>(nav->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->selectedForum()->fid(), "12");
@@ -353,7 +353,7 @@ TEST_F(BoardTab, ARowOpensItsBoardPage) {
     ASSERT_TRUE(waitFor([&] { return !screen->boardTableCtrl()->tableDatas().empty(); }));
     settle();
     ASSERT_TRUE(tap("摄影天地"));
-    ui.step(1);
+    driver->step(1);
     page = std::dynamic_pointer_cast<SndBoardViewController>(nav->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->selectedForum()->fid(), "14");
@@ -362,14 +362,14 @@ TEST_F(BoardTab, ARowOpensItsBoardPage) {
 TEST_F(BoardTab, ComposeNeedsALoginAndThePostingRight) {
     open();
     ASSERT_TRUE(tap(screen->rightBtn()));
-    ui.step(1);
+    driver->step(1);
     auto presented = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
     ASSERT_TRUE(presented);
     auto login = std::dynamic_pointer_cast<LoginViewcontroller>(presented->viewControllers().front());
     ASSERT_TRUE(login);
     EXPECT_EQ(login->showType(), 1);
     login->cancelBtnAction();
-    ui.step(1);
+    driver->step(1);
     EXPECT_TRUE(composed.empty());
 
     logIn(tarvel::test::accounts::kNoPostMember);

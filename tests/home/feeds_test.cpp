@@ -33,12 +33,12 @@ TEST_F(HomeTest, FirstLoadAsksForTheFocusFeedAndTheSlidesOnce) {
     EXPECT_EQ(UsageAnalytics::events(), (std::vector<Event>{{Event::Kind::PageBegin, "首页"}}));
     EXPECT_EQ(ZBStat::sharedInstance()->currentPage(), std::optional<std::string>("首页"));
     nav->pushViewController(std::make_shared<UIViewController>(), false);
-    ui.step(1);
+    driver->step(1);
     EXPECT_EQ(UsageAnalytics::events().back(), (Event{Event::Kind::PageEnd, "首页"}));
     nav->popViewControllerAnimated(false);
-    ui.step(1);
+    driver->step(1);
     // Appearing again while rows are there sends nothing.
-    ui.idle();
+    driver->idle();
     EXPECT_EQ(requests("forum.getThreadByType").size(), 1u);
     // The refresh button and the compose button are in place.
     auto left = screen->navigationItem()->leftBarButtonItem();
@@ -185,13 +185,13 @@ TEST_F(HomeTest, SlidesFillTheTilesInOrder) {
         EXPECT_FALSE(tile->interActionEnable());
     EXPECT_EQ(tiles[0]->slideTitle()->text(), "主题 9200");
     tiles[0]->touchSliderAction(nullptr);
-    ui.step(1);
+    driver->step(1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 
     // A tappable tile opens its thread, without the read-right check.
     reload(nlohmann::ordered_json::array({home_test::threadRecord("9300", "", "99")}).dump());
     ASSERT_TRUE(press(tiles[0]->button()));
-    ui.step(1);
+    driver->step(1);
     auto detail = std::dynamic_pointer_cast<ThreadDetailContoller>(top());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->thread()->tid(), "9300");
@@ -214,9 +214,9 @@ TEST_F(HomeTest, PageIndicatorFollowsTheScrollButNotThePageControlsOwn) {
     dots->setCurrentPage(3);
     dots->sendActionsForControlEvents(UIControlEventValueChanged);
     EXPECT_TRUE(screen->pageControlUsed());
-    ui.step(0.1);
+    driver->step(0.1);
     EXPECT_EQ(dots->currentPage(), 3);
-    ui.step(1);
+    driver->step(1);
     EXPECT_EQ(scroll->contentOffset().x, 960);
     EXPECT_EQ(dots->currentPage(), 3);
     // A drag hands the dots back to the scroll.

@@ -49,7 +49,7 @@ protected:
         if (!row) return nullptr;
         EXPECT_FALSE(row->voteBtn()->isHidden());
         row->voteBtnAction(nullptr);
-        ui.step(0);
+        driver->step(0);
         auto overlay = list->aVoteView();
         EXPECT_TRUE(overlay && overlay->superview() == window);
         return overlay;
@@ -70,7 +70,7 @@ protected:
         EXPECT_EQ(overlay.hud()->labelText(), "正在投票...");
         ASSERT_TRUE(tarvel::RunLoop::main().runUntil(
             [&] {
-                ui.step(0.05);
+                driver->step(0.05);
                 return !overlay.hud();
             },
             30));
@@ -97,7 +97,7 @@ TEST_F(Polls, RowShowsTheCountTheStateAndTheButtons) {
     EXPECT_TRUE(open->voteBtn()->isHidden());
     EXPECT_EQ(open->statusLb()->text().rfind("投票已结束  ", 0), 0u);
     ASSERT_TRUE(press(open->commentBtn()));
-    ui.step(1);
+    driver->step(1);
     auto detail = std::dynamic_pointer_cast<ThreadDetailContoller>(top());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->thread()->tid(), "1002");
@@ -115,7 +115,7 @@ TEST_F(Polls, SingleChoiceReplacesTheChoiceAndTheVoteIsAccepted) {
     EXPECT_EQ(overlay->optionTable()->numberOfRowsInSection(0), 5);
     auto first = overlay->optionTable()->cellForRowAtIndexPath(NSIndexPath{0, 0});
     ASSERT_TRUE(first);
-    EXPECT_TRUE(tarvel::test::UiDriver().showsText("1. 地铁") || ui.showsText("1. 地铁"));
+    EXPECT_TRUE(tarvel::test::UiDriver().showsText("1. 地铁") || driver->showsText("1. 地铁"));
 
     // Nothing chosen: nothing is sent.
     ASSERT_TRUE(press(overlay->bottomLeftBtn()));
@@ -161,10 +161,10 @@ TEST_F(Polls, SingleChoiceReplacesTheChoiceAndTheVoteIsAccepted) {
     auto bar = find<UIProgressView>(again->optionTable()->cellForRowAtIndexPath(NSIndexPath{0, 3}));
     ASSERT_TRUE(bar);
     EXPECT_FLOAT_EQ(bar->progress(), 101.0f / 281.0f);
-    EXPECT_TRUE(ui.showsText("35.94%"));
+    EXPECT_TRUE(driver->showsText("35.94%"));
     // "查看评论" opens the thread and takes the overlay away.
     ASSERT_TRUE(press(again->bottomLeftBtn()));
-    ui.step(1);
+    driver->step(1);
     EXPECT_FALSE(again->superview());
     auto detail = std::dynamic_pointer_cast<ThreadDetailContoller>(top());
     ASSERT_TRUE(detail);
@@ -256,7 +256,7 @@ TEST_F(HomeTest, VoteButtonLoggedOutAsksForALogin) {
     auto cell = cellAt<VoteCell>(row);
     ASSERT_TRUE(cell);
     ASSERT_TRUE(press(cell->voteBtn()));
-    ui.step(1);
+    driver->step(1);
     auto modal = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
     ASSERT_TRUE(modal);
     auto login = std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController());
@@ -265,7 +265,7 @@ TEST_F(HomeTest, VoteButtonLoggedOutAsksForALogin) {
     EXPECT_FALSE(list->aVoteView());
     // A poll that needs a read right refuses first.
     screen->dismissModalViewControllerAnimated(false);
-    ui.step(1);
+    driver->step(1);
     const int guarded = rowOf("1070");
     ASSERT_GE(guarded, 0);
     auto refused = cellAt<VoteCell>(guarded);

@@ -59,14 +59,14 @@ TEST_F(HomeTest, EveryOpenerChecksTheReadRight) {
     };
     // Thread 1006 (read right 50) is a focus row, a picture tile and, made a poll, a poll row.
     auto expectOutcome = [&](bool allowed, const char* refusal) {
-        ui.step(1);
+        driver->step(1);
         if (allowed) {
             EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
             auto detail = std::dynamic_pointer_cast<ThreadDetailContoller>(top());
             ASSERT_TRUE(detail);
             EXPECT_EQ(detail->thread()->tid(), "1006");
             nav->popViewControllerAnimated(false);
-            ui.step(1);
+            driver->step(1);
         } else {
             ASSERT_TRUE(alert());
             EXPECT_EQ(alert()->title(), "提示");
@@ -105,7 +105,7 @@ TEST_F(HomeTest, EveryOpenerChecksTheReadRight) {
         row166->commentBtnAction(nullptr);
         expectOutcome(r.allowed, ReadRight::kThreadRefusal);
         row166->voteBtnAction(nullptr);
-        ui.step(1);
+        driver->step(1);
         if (r.allowed) {
             EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
             ASSERT_TRUE(list->aVoteView());
@@ -131,14 +131,14 @@ void expectNewThreadComposer(const std::shared_ptr<UINavigationController>& nav)
 TEST_F(HomeTest, ComposeAsksForALoginRefusesReadersAndOpensTheComposer) {
     // Logged out: the login screen in a navigation controller of its own.
     ASSERT_TRUE(press(screen->rightBtn()));
-    ui.step(1);
+    driver->step(1);
     auto modal = std::dynamic_pointer_cast<UINavigationController>(screen->modalViewController());
     ASSERT_TRUE(modal);
     auto login = std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController());
     ASSERT_TRUE(login);
     EXPECT_EQ(login->showType(), 1);
     screen->dismissModalViewControllerAnimated(false);
-    ui.step(1);
+    driver->step(1);
 
     struct Case {
         const char* groupid;
@@ -151,13 +151,13 @@ TEST_F(HomeTest, ComposeAsksForALoginRefusesReadersAndOpensTheComposer) {
         gLoginUser = member("4", "5", c.groupid, c.mobile);
         isLogined = true;
         ASSERT_TRUE(press(screen->rightBtn()));
-        ui.step(1);
+        driver->step(1);
         if (c.composer) {
             EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
             expectNewThreadComposer(nav);
             EXPECT_EQ(nav->viewControllers().size(), 2u);
             nav->popToRootViewControllerAnimated(false);
-            ui.step(1);
+            driver->step(1);
         } else {
             ASSERT_TRUE(alert());
             EXPECT_EQ(alert()->title(), "提示");
@@ -176,7 +176,7 @@ TEST_F(HomeTest, RealMembersAtTheComposeButton) {
     UIAlertView::dismissAllWithoutCallbacks();
     logIn(accounts::kChineseMember);
     ASSERT_TRUE(press(screen->rightBtn()));
-    ui.step(1);
+    driver->step(1);
     expectNewThreadComposer(nav);
 }
 
@@ -186,13 +186,13 @@ TEST_F(HomeTest, LoginEmptiesTheListWhichReloadsOnTheNextAppearance) {
     forum->clearRequests();
     NSNotificationCenter::defaultCenter().postNotificationName("login_success");
     EXPECT_TRUE(list->tableDatas().empty());
-    ui.idle();
+    driver->idle();
     EXPECT_TRUE(requests("forum.getThreadByType").empty());
 
     nav->pushViewController(std::make_shared<UIViewController>(), false);
-    ui.step(1);
+    driver->step(1);
     nav->popViewControllerAnimated(false);
-    ui.step(1);
+    driver->step(1);
     ASSERT_TRUE(settle());
     auto asked = requests("forum.getThreadByType");
     ASSERT_EQ(asked.size(), 1u);
@@ -421,7 +421,7 @@ TEST_F(HomeTest, NothingKeepsTheScreenItsRowsOrTheOverlayAlive) {
     window.reset();
     nav.reset();
     screen.reset();
-    ui.step(1);
+    driver->step(1);
     EXPECT_TRUE(weakScreen.expired());
     EXPECT_TRUE(weakList.expired());
     EXPECT_TRUE(weakOverlay.expired());

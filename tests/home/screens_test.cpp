@@ -28,10 +28,10 @@ TEST_F(HomeTest, EveryFeedAndThePollOverlayDraw) {
         // Downloads land, then the placeholders fade out and the pictures in.
         for (int k = 0; k < 4; ++k) {
             ASSERT_TRUE(settle());
-            ui.step(1);
+            driver->step(1);
         }
         const auto file = folder / (std::string("home-") + std::to_string(i + 1) + "-" + names[i] + ".png");
-        ASSERT_TRUE(ui.screenshot(file)) << file;
+        ASSERT_TRUE(driver->screenshot(file)) << file;
         EXPECT_GT(std::filesystem::file_size(file), 10000u);
     }
     logIn(tarvel::test::accounts::kMember);
@@ -46,8 +46,8 @@ TEST_F(HomeTest, EveryFeedAndThePollOverlayDraw) {
     overlay->optionTable()->layoutIfNeeded();
     for (int tag : {1, 3})
         if (auto b = std::dynamic_pointer_cast<UIButton>(overlay->optionTable()->viewWithTag(tag))) press(b);
-    ui.step(0.5);
-    ASSERT_TRUE(ui.screenshot(folder / "home-7-poll-choosing.png"));
+    driver->step(0.5);
+    ASSERT_TRUE(driver->screenshot(folder / "home-7-poll-choosing.png"));
     // The results of a poll the member voted in.
     auto voted = Thread::initWithDict({{"tid", "1002"},
                                        {"subject", "【投票】你最常用的出行方式是？"},
@@ -60,8 +60,8 @@ TEST_F(HomeTest, EveryFeedAndThePollOverlayDraw) {
                                          {{"oid", "304"}, {"option", "骑车"}, {"poll", "101"}, {"isvote", "1"}},
                                          {{"oid", "305"}, {"option", "步行"}, {"poll", "53"}}}}});
     overlay->reloadVoteContents(voted);
-    ui.step(0.5);
-    ASSERT_TRUE(ui.screenshot(folder / "home-8-poll-results.png"));
+    driver->step(0.5);
+    ASSERT_TRUE(driver->screenshot(folder / "home-8-poll-results.png"));
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 #include "Platform/Host/WindowHost.h"
 #include "HostTestTree.h"
 #include "support/TempHome.h"
+#include "support/WindowPump.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,14 +31,8 @@ protected:
         host.reset();
     }
 
-    // Pumps events and the loop until pred holds; real time, generous for a loaded machine.
     bool pumpUntil(const std::function<bool()>& pred, double seconds = 20) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host->pump(0.02);
-        }
-        return true;
+        return tarvel::test::pumpUntil(*host, pred, seconds);
     }
 
     void pushMouse(Uint32 type, CGPoint p) {

@@ -4,33 +4,16 @@
 // keychain and the sample forum; helpers that show the login screen pushed or presented, and read what the
 // saved login and the forum hold.
 
-#include "AppDelegate.h"
+#include "support/AppFixture.h"
 
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/Login/LoadingView.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Classes/UI/Login/RegisterViewController.h"
 #include "Classes/UI/Login/SavedLogin.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Device/Keychain.h"
-#include "Platform/Device/UsageAnalytics.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/NSNotificationCenter.h"
-#include "Platform/Foundation/NSUserDefaults.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIButton.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UIProgressHUD.h"
 #include "Platform/UI/UIScreen.h"
 #include "Platform/UI/UITextField.h"
-#include "Platform/UI/UIWindow.h"
-#include "support/SampleForum.h"
-#include "support/TempHome.h"
-#include "support/UiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +48,7 @@ public:
 
 // A form field of a logged request ("<absent>" when it was not sent).
 inline std::string field(const nlohmann::json& request, const std::string& name) {
-    for (const auto& pair : request["fields"])
-        if (pair[0] == name) return pair[1].get<std::string>();
-    return "<absent>";
+    return tarvel::test::formField(request, name);
 }
 
 inline std::vector<std::string> fields(const nlohmann::json& request, const std::string& name) {
@@ -77,25 +58,12 @@ inline std::vector<std::string> fields(const nlohmann::json& request, const std:
     return out;
 }
 
-class LoginTest : public ::testing::Test {
+class LoginTest : public tarvel::test::AppFixture {
 protected:
-    static void SetUpTestSuite() { forum = SampleForum::start().release(); }
-    static void TearDownTestSuite() {
-        delete forum;
-        forum = nullptr;
-    }
+    LoginTest() : AppFixture(Options{.memoryKeychain = true, .dropPendingWork = true}) {}
 
     void SetUp() override {
-        tarvel::log::setStderr(false);
-        home = std::make_unique<tarvel::test::TempHome>(true);
-        driver = std::make_unique<tarvel::test::UiDriver>();
-        auto& settings = tarvel::Settings::shared();
-        settings.set("forumRoot", forum->root());
-        settings.set("apiKey", forum->apiKey());
-        settings.set("statServer", forum->root() + "AppAnalyse/HTTP");
-        forum->reset();
-        forum->clearRequests();
-        Keychain::useMemoryStore();
+        setUpClient();
         resetProcess();
         logins = NSNotificationCenter::defaultCenter().addObserverForName(
             "login_success", nullptr, [this](const NSNotification&) { ++loginSuccesses; });
@@ -104,23 +72,14 @@ protected:
     void TearDown() override {
         NSNotificationCenter::defaultCenter().removeObserverToken(logins);
         resetProcess();
-        tarvel::RunLoop::main().reset();
-        Keychain::useMemoryStore();
-        driver.reset();
-        home.reset();
+        tearDownClient();
     }
 
     void resetProcess() {
-        UIAlertView::dismissAllWithoutCallbacks();
-        for (auto& w : UIWindow::windows())
-            w->setHidden(true);
-        window.reset();
-        navigation.reset();
-        UIApplication::sharedApplication().resetForTests();
-        delegate.reset();
-        Globals::resetForTests();
-        ZBStat::resetSharedInstanceForTests();
-        UsageAnalytics::reset();
+        resetApp({}, {}, [this] {
+            window.reset();
+            navigation.reset();
+        });
         UIScreen::mainScreen().resetBoundsForTests();
     }
 
@@ -199,21 +158,8 @@ protected:
         ASSERT_TRUE(driver->idle());
     }
 
-    // Launches the application as a new start of the program would.
-    void launch() {
-        delegate = std::make_shared<AppDelegate>();
-        UIApplication::sharedApplication().launch(delegate);
-        ASSERT_TRUE(driver->idle());
-    }
-
-    // Launch, the start-up view's wait and the guide: the tab bar is up.
-    void launchToTabs() {
-        defaults().setObject("YES", "isFirst");
-        launch();
-        driver->step(3);
-        ASSERT_TRUE(delegate->tabBarController());
-        driver->idle();
-    }
+    // Launch, the start-up view's wait and the guide (seen before): the tab bar is up.
+    void launchToTabs() { AppFixture::launchToTabs(true); }
 
     static std::optional<NSUserDefaults::Value> storedRecord() {
         return defaults().objectForKey(SavedLogin::kDefaultsKey);
@@ -221,19 +167,10 @@ protected:
     static std::optional<std::string> keychainPassword(const std::string& name) {
         return Keychain::password(Keychain::loginAccount(name));
     }
-    size_t requestCount(const std::string& method) const { return forum->requests(method).size(); }
 
-    static SampleForum* forum;
-    std::unique_ptr<tarvel::test::TempHome> home;
-    std::unique_ptr<tarvel::test::UiDriver> driver;
-    std::shared_ptr<AppDelegate> delegate;
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UIViewController> root;
     std::shared_ptr<UINavigationController> navigation;
     int logins = 0;
     int loginSuccesses = 0;
 };
-
-inline SampleForum* LoginTest::forum = nullptr;
 
 } // namespace login_test

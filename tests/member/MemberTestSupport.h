@@ -3,36 +3,15 @@
 // The client launched against the sample forum with xiaoming logged in, on the manual clock, and the member
 // screens pushed on the Home tab's navigation controller: what the member tests share.
 
-#include "AppDelegate.h"
+#include "support/AppFixture.h"
 
 #include "Classes/Beans/Post.h"
-#include "Classes/Beans/User.h"
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/More/EditUserInfoViewController.h"
 #include "Classes/UI/More/UserCenterViewController.h"
 #include "Classes/UI/More/UserFavTableController.h"
 #include "Classes/UI/More/UserFavViewcontroller.h"
-#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
-#include "Classes/ZBLibrary/Managers/ZBImageManager.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Device/UsageAnalytics.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/NSNotificationCenter.h"
-#include "Platform/Foundation/NSUserDefaults.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
 #include "Platform/Net/HttpEngine.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
-#include "Platform/UI/UIKeyboard.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UITableView.h"
-#include "Platform/UI/UIWindow.h"
-#include "support/SampleForum.h"
-#include "support/TempHome.h"
-#include "support/GuideSwipe.h"
-#include "support/UiDriver.h"
 
 #include "BuildPaths.h"
 
@@ -50,79 +29,23 @@ using tarvel::test::SampleForum;
 
 // A parameter of a logged request: its query pair, else its form field; "<absent>" when neither.
 inline std::string param(const nlohmann::json& request, const std::string& name) {
-    for (const char* part : {"query", "fields"})
-        if (request.contains(part) && request[part].is_array())
-            for (const auto& pair : request[part])
-                if (pair[0] == name) return pair[1].get<std::string>();
-    return "<absent>";
+    return tarvel::test::requestValue(request, name);
 }
 
-class Answer : public NetworkProtocol {
-public:
-    void networkFinished(const std::shared_ptr<NetworkHeader>&) override { done = ok = true; }
-    void networkFailed(const std::shared_ptr<NetworkHeader>&) override { done = true; }
-    bool done = false, ok = false;
-};
+using Answer = tarvel::test::ForumAnswer;
 
-class MemberTest : public ::testing::Test {
+class MemberTest : public tarvel::test::LoggedInAppFixture {
 protected:
-    static void SetUpTestSuite() { forum = SampleForum::start().release(); }
-    static void TearDownTestSuite() {
-        delete forum;
-        forum = nullptr;
-    }
-
     void SetUp() override {
-        tarvel::log::setStderr(false);
-        home = std::make_unique<tarvel::test::TempHome>();
-        driver = std::make_unique<tarvel::test::UiDriver>();
-        auto& settings = tarvel::Settings::shared();
-        settings.set("forumRoot", forum->root());
-        settings.set("apiKey", forum->apiKey());
-        settings.set("statServer", forum->root() + "AppAnalyse/HTTP");
-        forum->reset();
-        forum->clearFaults();
-        forum->clearRequests();
-        resetProcess();
-        NSUserDefaults::standardUserDefaults().setObject("1010", "tid");
+        LoggedInAppFixture::SetUp();
         launchLoggedIn();
+        if (HasFatalFailure()) return;
+        settle();
     }
 
     void TearDown() override {
         tarvel::net::HttpEngine::setDeliveryPaused(false);
-        forum->clearFaults();
-        resetProcess();
-        driver.reset();
-        home.reset();
-    }
-
-    void resetProcess() {
-        UIAlertView::dismissAllWithoutCallbacks();
-        UIKeyboard::shared().reset();
-        for (auto& w : UIWindow::windows())
-            w->setHidden(true);
-        UIApplication::sharedApplication().resetForTests();
-        delegate.reset();
-        Globals::resetForTests();
-        ZBStat::resetSharedInstanceForTests();
-        ZBImageManager::resetSharedInstanceForTests();
-        UsageAnalytics::reset();
-    }
-
-    void launchLoggedIn() {
-        delegate = std::make_shared<AppDelegate>();
-        UIApplication::sharedApplication().launch(delegate);
-        ASSERT_TRUE(driver->idle());
-        driver->step(3);
-        if (delegate->guide()) tarvel::test::swipeThroughGuide(*driver);
-        ASSERT_TRUE(delegate->tabBarController());
-        driver->idle();
-        auto answer = std::make_shared<Answer>();
-        ASSERT_TRUE(gNetworkManager->login("xiaoming", "tarvel123", answer));
-        ASSERT_TRUE(waitFor([&] { return answer->done; }));
-        ASSERT_TRUE(answer->ok && gLoginUser && isLogined);
-        NSNotificationCenter::defaultCenter().postNotificationName("login_success");
-        settle();
+        LoggedInAppFixture::TearDown();
     }
 
     std::shared_ptr<UINavigationController> nav() const {
@@ -130,14 +53,9 @@ protected:
     }
     std::shared_ptr<UIViewController> top() const { return nav()->topViewController(); }
 
-    bool waitFor(const std::function<bool()>& condition, double limit = 30) {
-        return tarvel::RunLoop::main().runUntil(condition, limit);
-    }
     // Replies in, slides over, rows laid out.
     void settle() {
-        driver->idle();
-        driver->step(1);
-        driver->idle();
+        ClientFixture::settle();
         driver->host().renderFrame();
     }
 
@@ -207,7 +125,6 @@ protected:
         return out;
     }
 
-    size_t requestCount(const std::string& method) const { return forum->requests(method).size(); }
     nlohmann::json lastRequest(const std::string& method) const {
         auto all = forum->requests(method);
         return all.empty() ? nlohmann::json() : all.back();
@@ -221,13 +138,6 @@ protected:
         driver->host().renderFrame();
         EXPECT_TRUE(driver->screenshot(std::filesystem::path(dir) / (name + ".png")));
     }
-
-    static SampleForum* forum;
-    std::unique_ptr<tarvel::test::TempHome> home;
-    std::unique_ptr<tarvel::test::UiDriver> driver;
-    std::shared_ptr<AppDelegate> delegate;
 };
-
-inline SampleForum* MemberTest::forum = nullptr;
 
 } // namespace member_test

@@ -93,7 +93,9 @@ TEST_F(Lists, EachKindOwnAndAnotherMembers) {
         EXPECT_EQ(param(sent[0], "uid"), other ? c.friendId : "2");
         EXPECT_EQ(param(sent[0], "page"), "0");
         EXPECT_EQ(param(sent[0], "count"), "20");
-        if (c.type) EXPECT_EQ(param(sent[0], "type"), c.type);
+        if (c.type) {
+            EXPECT_EQ(param(sent[0], "type"), c.type);
+        }
         ASSERT_FALSE(list->tableDatas().empty());
         auto table = screen->listTableView();
         auto cell = table->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0));
@@ -257,7 +259,9 @@ TEST_F(Lists, DeletionsRemoveTheirBeanOnlyWhenAccepted) {
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(param(sent[0], c.keyParam), before[1]);
         EXPECT_EQ(param(sent[0], "uid"), "2");
-        if (std::string(c.kind) == "favThread") EXPECT_EQ(param(sent[0], "action"), "delete");
+        if (std::string(c.kind) == "favThread") {
+            EXPECT_EQ(param(sent[0], "action"), "delete");
+        }
         EXPECT_FALSE(list->moreable());
         back();
     }

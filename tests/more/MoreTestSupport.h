@@ -3,32 +3,14 @@
 // Shared by the More suites: a fresh data folder on the manual clock, the headless host, the in-memory keychain
 // and the sample forum; the application launched to its tabs with the More tab shown, and a way to log in.
 
-#include "AppDelegate.h"
+#include "support/AppFixture.h"
 
-#include "Classes/Beans/User.h"
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/More/MoreCell.h"
 #include "Classes/UI/More/MoreViewController.h"
-#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Device/Keychain.h"
-#include "Platform/Device/UsageAnalytics.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/NSUserDefaults.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UILabel.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UIScreen.h"
 #include "Platform/UI/UITabBarController.h"
 #include "Platform/UI/UITableView.h"
-#include "Platform/UI/UIWindow.h"
-#include "support/SampleForum.h"
-#include "support/TempHome.h"
-#include "support/UiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -44,70 +26,31 @@ inline NSUserDefaults& defaults() {
     return NSUserDefaults::standardUserDefaults();
 }
 
-// Hears the login reply (the filter sets gLoginUser itself).
-class Quiet : public NetworkProtocol {
-public:
-    void networkFinished(const std::shared_ptr<NetworkHeader>&) override { ++finished; }
-    void networkFailed(const std::shared_ptr<NetworkHeader>&) override { ++failed; }
-    int finished = 0, failed = 0;
-};
-
-class MoreTest : public ::testing::Test {
+class MoreTest : public tarvel::test::AppFixture {
 protected:
-    static constexpr const char* kActivityTid = "1010";
-
-    static void SetUpTestSuite() { forum = SampleForum::start().release(); }
-    static void TearDownTestSuite() {
-        delete forum;
-        forum = nullptr;
-    }
+    MoreTest() : AppFixture(Options{.memoryKeychain = true, .dropPendingWork = true}) {}
 
     void SetUp() override {
-        tarvel::log::setStderr(false);
-        home = std::make_unique<tarvel::test::TempHome>(true);
-        driver = std::make_unique<tarvel::test::UiDriver>();
-        auto& settings = tarvel::Settings::shared();
-        settings.set("forumRoot", forum->root());
-        settings.set("apiKey", forum->apiKey());
-        settings.set("statServer", forum->root() + "AppAnalyse/HTTP");
-        forum->reset();
-        forum->clearRequests();
-        Keychain::useMemoryStore();
+        setUpClient();
         resetProcess();
-        // The sample forum's activity counts as seen: its alert would cover the screens under test.
-        defaults().setObject(kActivityTid, "tid");
+        markActivitySeen();
     }
 
     void TearDown() override {
         resetProcess();
-        tarvel::RunLoop::main().reset();
-        Keychain::useMemoryStore();
-        driver.reset();
-        home.reset();
+        tearDownClient();
     }
 
     void resetProcess() {
-        UIAlertView::dismissAllWithoutCallbacks();
-        for (auto& w : UIWindow::windows())
-            w->setHidden(true);
-        UIApplication::sharedApplication().resetForTests();
-        delegate.reset();
-        Globals::resetForTests();
-        ZBStat::resetSharedInstanceForTests();
-        UsageAnalytics::reset();
+        resetApp({}, {});
         UIScreen::mainScreen().resetBoundsForTests();
     }
 
     // Launch as a later start (no guide), past the start-up view, the activity reply answered and its alert
     // declined, then the More tab.
     void launchToMore() {
-        defaults().setObject("YES", "isFirst");
-        delegate = std::make_shared<AppDelegate>();
-        UIApplication::sharedApplication().launch(delegate);
-        ASSERT_TRUE(driver->idle());
-        driver->step(3);
-        ASSERT_TRUE(delegate->tabBarController());
-        driver->idle();
+        launchToTabs(true);
+        if (HasFatalFailure()) return;
         delegate->tabBarController()->setSelectedIndex(4);
         driver->step(1);
         ASSERT_TRUE(more());
@@ -132,10 +75,10 @@ protected:
 
     // A real login through the forum, as the login screen sends it.
     void logIn(const tarvel::test::SampleAccount& account = accounts::kMember) {
-        auto quiet = std::make_shared<Quiet>();
-        ASSERT_TRUE(gNetworkManager->login(account.username, account.password, quiet));
+        logInThroughService(account);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(driver->idle());
-        ASSERT_EQ(quiet->finished, 1);
+        ASSERT_EQ(loginAnswer->finished, 1);
         ASSERT_TRUE(gLoginUser);
         isLogined = true;
     }
@@ -151,15 +94,7 @@ protected:
         return titles;
     }
 
-    size_t requestCount(const std::string& method) const { return forum->requests(method).size(); }
-
-    static SampleForum* forum;
-    std::unique_ptr<tarvel::test::TempHome> home;
-    std::unique_ptr<tarvel::test::UiDriver> driver;
-    std::shared_ptr<AppDelegate> delegate;
 };
-
-inline SampleForum* MoreTest::forum = nullptr;
 
 // The titles of an alert's buttons in index order.
 inline std::vector<std::string> buttonTitles(const UIAlertView& alert) {
@@ -177,9 +112,7 @@ inline bool reportedPage(const std::string& page) {
 
 // A form field of a logged request ("<absent>" when it was not sent).
 inline std::string field(const nlohmann::json& request, const std::string& name) {
-    for (const auto& pair : request["fields"])
-        if (pair[0] == name) return pair[1].get<std::string>();
-    return "<absent>";
+    return tarvel::test::formField(request, name);
 }
 
 } // namespace more_test

@@ -167,9 +167,13 @@ TEST_F(PlatformTest, RowsKeepClearOfTheSideIndexAndAButtonHearsWhereItWasTouched
     auto box = UIButton::buttonWithType(UIButtonTypeCustom);
     box->setFrame(CGRectMake(0, 0, 28, 28));
     CGPoint heard{-1, -1};
+    // The box lives in the table's cell: the action holds the table weakly, or the two would keep each other.
+    std::weak_ptr<UITableView> weakTable = table;
     box->addTarget(
-        [&heard, table](UIControl*, UIEvent* event) {
-            if (event && !event->allTouches().empty()) heard = event->allTouches().anyObject()->locationInView(table);
+        [&heard, weakTable](UIControl*, UIEvent* event) {
+            auto t = weakTable.lock();
+            if (t && event && !event->allTouches().empty())
+                heard = event->allTouches().anyObject()->locationInView(t);
         },
         UIControlEventTouchUpInside);
     cell->setAccessoryView(box);

@@ -48,9 +48,9 @@ protected:
 
     bool settle() {
         const bool done = waitFor([&] { return !browser->isLoading(); });
-        ui.idle();
-        ui.step(2); // the fades
-        ui.idle();
+        driver->idle();
+        driver->step(2); // the fades
+        driver->idle();
         return done;
     }
 
@@ -106,7 +106,7 @@ TEST_F(BrowserTest, APictureTappedInAPostOpensTheBrowserAtIt) {
     EXPECT_EQ(browser->className(), "PostImageController");
     EXPECT_EQ(browser->tid(), "1001");
     EXPECT_EQ(browser->startPicAddress(), attachment("201212/21/tarvel100103_800x600.jpg"));
-    ui.step(0.5); // the push
+    driver->step(0.5); // the push
     // While the list loads: the mask, and nothing to save.
     EXPECT_EQ(browser->title(), "主题图片");
     EXPECT_FALSE(browser->loadingMask()->isHidden());
@@ -148,19 +148,19 @@ TEST_F(BrowserTest, APictureTappedInAPostOpensTheBrowserAtIt) {
     win->touchDown(0, CGPointMake(140, 240));
     win->touchDown(1, CGPointMake(180, 240));
     for (int k = 1; k <= 6; ++k) {
-        ui.step(0.02);
+        driver->step(0.02);
         win->touchMove(0, CGPointMake(140 - 10 * k, 240));
         win->touchMove(1, CGPointMake(180 + 10 * k, 240));
     }
     win->touchUp(0, CGPointMake(80, 240));
     win->touchUp(1, CGPointMake(240, 240));
-    ui.step(1);
+    driver->step(1);
     EXPECT_GT(browser->imageViews()[2]->zoomScale(), 1.5);
 
     // A swipe to the last page: the page left behind lets go of its picture, the one left keeps it unzoomed.
     browser->imageViews()[2]->setZoomScale(1);
-    ui.drag(CGPointMake(280, 240), CGPointMake(60, 240));
-    ui.step(2);
+    driver->drag(CGPointMake(280, 240), CGPointMake(60, 240));
+    driver->step(2);
     EXPECT_EQ(browser->currentPage(), 3);
     EXPECT_EQ(browser->title(), "主题图片（4/4）");
     EXPECT_EQ(holding(), (std::set<int>{2, 3}));
@@ -266,7 +266,7 @@ TEST_F(BrowserTest, AFailedListOffersARetryThatLoadsOnce) {
 
     // Tapped, and asked again while that list is on its way: one request, one set of pages.
     forum->setFault({{"method", "forum.getPicListByTid"}, {"delay", 0.3}, {"times", 1}});
-    ASSERT_TRUE(ui.tap(std::static_pointer_cast<UIView>(browser->retryBtn())));
+    ASSERT_TRUE(driver->tap(std::static_pointer_cast<UIView>(browser->retryBtn())));
     EXPECT_FALSE(browser->loadingMask()->isHidden());
     browser->loadImages(nullptr);
     ASSERT_TRUE(settle());
@@ -323,11 +323,11 @@ TEST_F(BrowserTest, APictureThatCannotBeFetchedLeavesItsPageEmpty) {
         std::filesystem::exists(tarvel::AppPaths::dataFolder() / "Documents" / "cimages" / ZBUtil::hashString(url)));
 
     restOn(1);
-    ui.idle();
-    ui.step(2);
+    driver->idle();
+    driver->step(2);
     EXPECT_EQ(holding(), (std::set<int>{0, 2}));
     EXPECT_EQ(browser->title(), "主题图片（2/3）");
-    ASSERT_TRUE(ui.tap("保存"));
+    ASSERT_TRUE(driver->tap("保存"));
     EXPECT_EQ(alertMessage(), "图片未下载完成，请稍候...");
 }
 
@@ -337,25 +337,25 @@ TEST_F(BrowserTest, SavingThePictureShown) {
     forum->setFault({{"method", first}, {"delay", 60}, {"times", 1}});
     open("1001", forum->root() + first.substr(1));
     waitFor([&] { return !browser->isLoading(); });
-    ui.step(0.1);
+    driver->step(0.1);
     ASSERT_TRUE(saveEnabled());
     ASSERT_FALSE(browser->imageViews()[0]->imgview()->loadFinished());
 
     // Before its picture came.
-    ASSERT_TRUE(ui.tap("保存"));
+    ASSERT_TRUE(driver->tap("保存"));
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->title(), std::optional<std::string>("提示"));
     EXPECT_EQ(alertMessage(), "图片未下载完成，请稍候...");
     EXPECT_EQ(alert()->buttonTitleAtIndex(0), "确定");
     ASSERT_TRUE(alert()->pressButtonWithTitle("确定"));
-    ui.step(1);
+    driver->step(1);
 
     // After it came: into the album.
     forum->clearFaults();
     ASSERT_TRUE(waitFor([&] { return browser->imageViews()[0]->imgview()->loadFinished(); }));
     ASSERT_TRUE(settle());
     ASSERT_TRUE(browser->imageViews()[0]->imgview()->loadFinished());
-    ASSERT_TRUE(ui.tap("保存"));
+    ASSERT_TRUE(driver->tap("保存"));
     ASSERT_TRUE(waitFor([&] { return alert() != nullptr; }));
     EXPECT_EQ(alertMessage(), "保存成功！");
     const auto saved = tarvel::AppPaths::dataFolder() / "Album" / "IMG_0001.png";
@@ -364,12 +364,12 @@ TEST_F(BrowserTest, SavingThePictureShown) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->size().width, browser->imageViews()[0]->imgview()->image()->size().width);
     ASSERT_TRUE(alert()->pressButtonWithTitle("确定"));
-    ui.step(1);
+    driver->step(1);
 
     // An album that cannot be written: a file where its folder goes.
     std::filesystem::remove_all(tarvel::AppPaths::dataFolder() / "Album");
     std::ofstream(tarvel::AppPaths::dataFolder() / "Album") << "not a folder";
-    ASSERT_TRUE(ui.tap("保存"));
+    ASSERT_TRUE(driver->tap("保存"));
     ASSERT_TRUE(waitFor([&] { return alert() != nullptr; }));
     EXPECT_EQ(alertMessage(), "保存失败");
     EXPECT_EQ(alert()->title(), std::optional<std::string>("提示"));
@@ -379,21 +379,21 @@ TEST_F(BrowserTest, TheBrowserDraws) {
     const auto folder = search_test::shotsFolder();
     open("1001", attachment("201212/21/tarvel100102_800x600.png"));
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(ui.screenshot(folder / "pictures-1-page.png"));
+    ASSERT_TRUE(driver->screenshot(folder / "pictures-1-page.png"));
     browser->imageViews()[1]->setZoomScale(2);
-    ui.step(1);
-    ASSERT_TRUE(ui.screenshot(folder / "pictures-2-zoomed.png"));
+    driver->step(1);
+    ASSERT_TRUE(driver->screenshot(folder / "pictures-2-zoomed.png"));
     open("1121", "");
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(ui.screenshot(folder / "pictures-3-no-pictures.png"));
+    ASSERT_TRUE(driver->screenshot(folder / "pictures-3-no-pictures.png"));
     forum->setFault({{"method", "forum.getPicListByTid"}, {"status", 500}, {"times", 1}});
     open("1001", "");
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(ui.screenshot(folder / "pictures-4-failed.png"));
+    ASSERT_TRUE(driver->screenshot(folder / "pictures-4-failed.png"));
     forum->setFault({{"method", "forum.getPicListByTid"}, {"hang", true}, {"times", 1}});
     open("1001", "");
-    ui.step(0.5);
-    ASSERT_TRUE(ui.screenshot(folder / "pictures-5-loading.png"));
+    driver->step(0.5);
+    ASSERT_TRUE(driver->screenshot(folder / "pictures-5-loading.png"));
     forum->clearFaults();
 }
 

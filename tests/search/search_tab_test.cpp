@@ -49,9 +49,9 @@ protected:
 
     void beginEditing() {
         if (!bar()->isEditing()) {
-            ASSERT_TRUE(ui.tap(std::static_pointer_cast<UIView>(bar()->searchField())));
+            ASSERT_TRUE(driver->tap(std::static_pointer_cast<UIView>(bar()->searchField())));
         }
-        ui.step(0.5); // the bars' animations
+        driver->step(0.5); // the bars' animations
     }
 
     // Types the keyword into the emptied bar and presses the search key, as a member would.
@@ -59,17 +59,17 @@ protected:
         beginEditing();
         bar()->setText("");
         if (!text.empty()) {
-            ASSERT_TRUE(ui.type(text));
+            ASSERT_TRUE(driver->type(text));
         }
-        ASSERT_TRUE(ui.key(tarvel::host::Key::Return));
+        ASSERT_TRUE(driver->key(tarvel::host::Key::Return));
         ASSERT_TRUE(settle());
     }
 
     bool settle() {
-        ui.idle();
+        driver->idle();
         const bool done = waitFor([&] { return !list()->isReloading() && !list()->isMoreing(); });
-        ui.idle();
-        ui.step(0.5);
+        driver->idle();
+        driver->step(0.5);
         results()->layoutIfNeeded();
         return done;
     }
@@ -114,17 +114,17 @@ TEST_F(SearchTest, TheTabAndItsPageReports) {
     EXPECT_TRUE(screen->tips()->isHidden());
     EXPECT_FALSE(bar()->showsCancelButton());
     // Nothing is searched before the member asks.
-    ui.idle();
+    driver->idle();
     EXPECT_TRUE(requests("forum.getThread").empty());
 
     using Event = UsageAnalytics::Event;
     EXPECT_EQ(UsageAnalytics::events(), (std::vector<Event>{{Event::Kind::PageBegin, "搜索页"}}));
     gCurrentNaviController.reset();
     nav->pushViewController(std::make_shared<UIViewController>(), false);
-    ui.step(1);
+    driver->step(1);
     EXPECT_EQ(UsageAnalytics::events().back(), (Event{Event::Kind::PageEnd, "搜索页"}));
     nav->popViewControllerAnimated(false);
-    ui.step(1);
+    driver->step(1);
     EXPECT_EQ(UsageAnalytics::events().back(), (Event{Event::Kind::PageBegin, "搜索页"}));
     EXPECT_EQ(gCurrentNaviController.lock(), nav);
 }
@@ -182,14 +182,14 @@ TEST_F(SearchTest, EditingShowsTheHistoryAndATapOnlyFillsTheBar) {
     EXPECT_EQ(second->frame().origin.y, 44);
 
     // A tap puts the keyword into the bar and searches nothing.
-    ASSERT_TRUE(ui.tap(std::static_pointer_cast<UIView>(second)));
-    ui.idle();
+    ASSERT_TRUE(driver->tap(std::static_pointer_cast<UIView>(second)));
+    driver->idle();
     EXPECT_EQ(bar()->text(), "火锅");
     EXPECT_TRUE(requests("forum.getThread").empty());
     EXPECT_FALSE(screen->historyView()->isHidden());
 
     // The search key searches for it, moves it to the front and puts the bar back.
-    ASSERT_TRUE(ui.key(tarvel::host::Key::Return));
+    ASSERT_TRUE(driver->key(tarvel::host::Key::Return));
     ASSERT_TRUE(settle());
     EXPECT_EQ(screen->historyKeywords(), (Strings{"火锅", "旧货"}));
     EXPECT_FALSE(bar()->showsCancelButton());
@@ -201,8 +201,8 @@ TEST_F(SearchTest, EditingShowsTheHistoryAndATapOnlyFillsTheBar) {
 
     // Cancel puts the bar back and keeps the results.
     beginEditing();
-    ASSERT_TRUE(ui.tap(std::static_pointer_cast<UIView>(bar()->cancelButton())));
-    ui.step(0.5);
+    ASSERT_TRUE(driver->tap(std::static_pointer_cast<UIView>(bar()->cancelButton())));
+    driver->step(0.5);
     EXPECT_FALSE(bar()->showsCancelButton());
     EXPECT_FALSE(nav->isNavigationBarHidden());
     EXPECT_TRUE(screen->historyView()->isHidden());
@@ -236,8 +236,8 @@ TEST_F(SearchTest, AChineseKeywordTravelsAsTypedAndAtMostTenRowsShow) {
     forum->setFault({{"method", "forum.getThread"}, {"delay", 0.3}, {"times", 1}});
     beginEditing();
     bar()->setText("");
-    ASSERT_TRUE(ui.type("大家好"));
-    ASSERT_TRUE(ui.key(tarvel::host::Key::Return));
+    ASSERT_TRUE(driver->type("大家好"));
+    ASSERT_TRUE(driver->key(tarvel::host::Key::Return));
     // The bar takes no touches until the reply.
     EXPECT_FALSE(bar()->isUserInteractionEnabled());
     ASSERT_TRUE(settle());
@@ -283,7 +283,7 @@ TEST_F(SearchTest, NoHitsShowTheTipsWithoutSeparatorsUntilTheNextSearch) {
         forum->setFault({{"method", "forum.getThread"}, {"delay", 0.3}, {"times", 1}});
         beginEditing();
         bar()->setText("火锅");
-        ASSERT_TRUE(ui.key(tarvel::host::Key::Return));
+        ASSERT_TRUE(driver->key(tarvel::host::Key::Return));
         EXPECT_TRUE(screen->tips()->isHidden());
         ASSERT_TRUE(settle());
         EXPECT_FALSE(list()->tableDatas().empty());
@@ -314,7 +314,7 @@ TEST_F(SearchTest, AFailureEmptiesTheListAndSaysSo) {
         EXPECT_EQ(gAlert->cMessage(), "网络连接错误");
         EXPECT_TRUE(screen->tips()->isHidden());
         EXPECT_TRUE(bar()->isUserInteractionEnabled());
-        ui.step(2); // the HUD goes by itself
+        driver->step(2); // the HUD goes by itself
         EXPECT_FALSE(gAlert->showing());
     }
 }
@@ -326,8 +326,8 @@ TEST_F(SearchTest, AResultOpensItsThreadOnTheTabShown) {
     auto wanted = std::dynamic_pointer_cast<Thread>(list()->tableDatas()[1]);
     auto cell = results()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0));
     ASSERT_TRUE(cell);
-    ASSERT_TRUE(ui.tap(std::static_pointer_cast<UIView>(cell)));
-    ui.step(1);
+    ASSERT_TRUE(driver->tap(std::static_pointer_cast<UIView>(cell)));
+    driver->step(1);
     ASSERT_EQ(nav->viewControllers().size(), 2u);
     auto detail = std::dynamic_pointer_cast<ThreadDetailContoller>(nav->topViewController());
     ASSERT_TRUE(detail);
@@ -336,7 +336,7 @@ TEST_F(SearchTest, AResultOpensItsThreadOnTheTabShown) {
 
     // Outside screens land on the navigation controller of the tab shown, whichever that is.
     nav->popViewControllerAnimated(false);
-    ui.step(1);
+    driver->step(1);
     auto elsewhere = UINavigationController::initWithRootViewController(std::make_shared<UIViewController>());
     gCurrentNaviController = elsewhere;
     list()->didSelectRowAtIndexPath(results().get(), NSIndexPath::indexPathForRow(0, 0));
@@ -393,17 +393,17 @@ TEST_F(SearchTest, TheTabDraws) {
     open();
     search("火锅");
     for (int k = 0; k < 3; ++k) { // the thumbnails arrive and fade in
-        ui.idle();
-        ui.step(1);
+        driver->idle();
+        driver->step(1);
     }
-    ASSERT_TRUE(ui.screenshot(folder / "search-2-results.png"));
+    ASSERT_TRUE(driver->screenshot(folder / "search-2-results.png"));
     beginEditing();
-    ASSERT_TRUE(ui.screenshot(folder / "search-1-history.png"));
+    ASSERT_TRUE(driver->screenshot(folder / "search-1-history.png"));
     bar()->setText("");
-    ASSERT_TRUE(ui.type("没有这个词"));
-    ASSERT_TRUE(ui.key(tarvel::host::Key::Return));
+    ASSERT_TRUE(driver->type("没有这个词"));
+    ASSERT_TRUE(driver->key(tarvel::host::Key::Return));
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(ui.screenshot(folder / "search-3-no-hits.png"));
+    ASSERT_TRUE(driver->screenshot(folder / "search-3-no-hits.png"));
     for (const char* name : {"search-1-history.png", "search-2-results.png", "search-3-no-hits.png"})
         EXPECT_GT(std::filesystem::file_size(folder / name), 5000u) << name;
 }

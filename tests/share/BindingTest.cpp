@@ -132,7 +132,7 @@ TEST_F(BindingTest, AnAccountWhoseTokensLiveHalfAnHourStaysUnbound) {
 
 TEST_F(BindingTest, TheBindingScreenReportsItsPage) {
     auto screen = pushBinding();
-    navigation->popViewControllerAnimated(true);
+    nav->popViewControllerAnimated(true);
     driver->step(1);
     std::vector<UsageAnalytics::Event::Kind> events;
     for (const auto& e : UsageAnalytics::events())

@@ -13,7 +13,7 @@ class ScreenTest : public ShareTest {
 protected:
     std::shared_ptr<ShareBindingViewController> pushBinding() {
         auto screen = std::make_shared<ShareBindingViewController>();
-        navigation->pushViewController(screen, true);
+        nav->pushViewController(screen, true);
         driver->step(1);
         return screen;
     }
@@ -23,7 +23,7 @@ protected:
         auto screen = std::make_shared<ShareThreadViewController>();
         screen->setShareContent(content);
         screen->setShareImgUrl(std::move(picture));
-        navigation->pushViewController(screen, true);
+        nav->pushViewController(screen, true);
         driver->step(1);
         driver->idle();
         return screen;

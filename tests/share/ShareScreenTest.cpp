@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(driver->idle());
     }
     bool onScreen(const std::shared_ptr<UIViewController>& screen) const {
-        return navigation->topViewController() == screen;
+        return nav->topViewController() == screen;
     }
     std::string alertMessage() const {
         auto alert = UIAlertView::topAlert();
@@ -245,7 +245,7 @@ TEST_F(ShareScreenTest, NoTokenInAnyLogLineFileOrDumpOverABindAndShareRun) {
     ASSERT_TRUE(driver->tap(rowButton(binding, 1)));
     signInOnPage("qq_user", "qq123456");
     dumps += driver->dump();
-    navigation->popViewControllerAnimated(false);
+    nav->popViewControllerAnimated(false);
     auto screen = pushShare("秘密测试", pictureUrl());
     choose(screen, true, true);
     dumps += driver->dump();

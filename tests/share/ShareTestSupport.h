@@ -4,36 +4,20 @@
 // keychain, the sample forum with its Weibo stand-in (both services pointed at it), a window with a navigation
 // controller, and helpers that bind through the real pages or straight through the stand-in's token endpoint.
 
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
-#include "Classes/ZBLibrary/Managers/ZBImageManager.h"
 #include "Classes/ZBShareKit/Base/ZBAuthorizeView.h"
 #include "Classes/ZBShareKit/Base/ZBShareManager.h"
 #include "Classes/ZBShareKit/Base/ZBShareNetworkManager.h"
 #include "Classes/ZBShareKit/Base/ZBShareUtils.h"
 #include "Classes/ZBShareKit/QQWeibo/QQWeiboData.h"
 #include "Classes/ZBShareKit/SinaWeibo/SinaWeiboData.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Device/Keychain.h"
-#include "Platform/Device/UsageAnalytics.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/Graphics/UIImage.h"
 #include "Platform/Net/HttpEngine.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UITableViewCell.h"
 #include "Platform/UI/UITextField.h"
 #include "Platform/UI/UIWebView.h"
-#include "Platform/UI/UIWindow.h"
-#include "support/SampleForum.h"
-#include "support/TempHome.h"
-#include "support/UiDriver.h"
+#include "support/ClientFixture.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -55,13 +39,14 @@ inline std::string shotsFolder() {
 }
 
 inline std::string field(const Json& request, const std::string& name) {
-    for (const auto& pair : request["fields"])
-        if (pair[0] == name) return pair[1].get<std::string>();
-    return "<absent>";
+    return tarvel::test::formField(request, name);
 }
 
-class ShareTest : public ::testing::Test {
+class ShareTest : public tarvel::test::ClientFixture {
 protected:
+    ShareTest() : ClientFixture(Options{.memoryKeychain = true, .dropPendingWork = true}) {}
+
+    // The forum keeps its request log in a file of its own for the suite.
     static void SetUpTestSuite() {
         SampleForum::Options options;
         options.logFile =
@@ -72,21 +57,16 @@ protected:
         forum = SampleForum::start(options).release();
     }
     static void TearDownTestSuite() {
-        delete forum;
-        forum = nullptr;
+        ClientFixture::TearDownTestSuite();
         std::filesystem::remove(*forumLog);
         delete forumLog;
         forumLog = nullptr;
     }
 
     void SetUp() override {
-        tarvel::log::setStderr(false);
-        home = std::make_unique<tarvel::test::TempHome>(true);
-        driver = std::make_unique<tarvel::test::UiDriver>();
+        setUpClient();
+        // Both services point at the forum's stand-in.
         auto& settings = tarvel::Settings::shared();
-        settings.set("forumRoot", forum->root());
-        settings.set("apiKey", forum->apiKey());
-        settings.set("statServer", forum->root() + "AppAnalyse/HTTP");
         settings.set("sinaWeibo/clientId", "tarvel-sina-client");
         settings.set("sinaWeibo/redirectUri", "http://m.tarvel.example/oauth");
         settings.set("sinaWeibo/authorizeHost", forum->root() + "sina");
@@ -95,9 +75,6 @@ protected:
         settings.set("qqWeibo/redirectUri", "http://m.tarvel.example/");
         settings.set("qqWeibo/authorizeHost", forum->root() + "tencent");
         settings.set("qqWeibo/apiHost", forum->root() + "tencent");
-        forum->reset();
-        forum->clearRequests();
-        Keychain::useMemoryStore();
         resetProcess();
         showWindow();
     }
@@ -105,38 +82,26 @@ protected:
     void TearDown() override {
         resetProcess();
         tarvel::net::HttpEngine::resetForTests();
-        tarvel::RunLoop::main().reset();
-        Keychain::useMemoryStore();
-        driver.reset();
-        home.reset();
+        tearDownClient();
     }
 
     void resetProcess() {
-        UIAlertView::dismissAllWithoutCallbacks();
-        for (auto& w : UIWindow::windows())
-            w->setHidden(true);
+        tarvel::test::clearScreens({});
         window.reset();
-        navigation.reset();
+        nav.reset();
         root.reset();
-        UIApplication::sharedApplication().resetForTests();
-        ZBShareManager::resetSharedInstanceForTests();
-        SinaWeiboData::resetSharedInstanceForTests();
-        QQWeiboData::resetSharedInstanceForTests();
-        Globals::resetForTests();
-        ZBImageManager::resetSharedInstanceForTests();
-        ZBStat::resetSharedInstanceForTests();
-        UsageAnalytics::reset();
+        tarvel::test::resetProcessObjects({.images = true}, [] {
+            ZBShareManager::resetSharedInstanceForTests();
+            SinaWeiboData::resetSharedInstanceForTests();
+            QQWeiboData::resetSharedInstanceForTests();
+        });
     }
 
     void showWindow() {
-        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
         root = std::make_shared<UIViewController>();
         root->setTitle("设置");
-        navigation = UINavigationController::initWithRootViewController(root);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        gAlert = ZBAlertView::init();
-        gAlert->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
+        showInWindow(root);
+        tarvel::test::makeStartUpAlert();
         driver->step(1);
     }
 
@@ -149,10 +114,10 @@ protected:
 
     // The authorization page presented now (nil: none).
     std::shared_ptr<ZBAuthorizeView> presentedPage() const {
-        auto top = navigation->topViewController();
+        auto top = nav->topViewController();
         auto presented = top ? top->modalViewController() : nullptr;
-        auto nav = std::dynamic_pointer_cast<UINavigationController>(presented);
-        return nav ? std::dynamic_pointer_cast<ZBAuthorizeView>(nav->topViewController()) : nullptr;
+        auto presentedNav = std::dynamic_pointer_cast<UINavigationController>(presented);
+        return presentedNav ? std::dynamic_pointer_cast<ZBAuthorizeView>(presentedNav->topViewController()) : nullptr;
     }
 
     static std::shared_ptr<UITextField> fieldNamed(const UIView& view, const std::string& name) {
@@ -220,16 +185,7 @@ protected:
         ZBShareManager::sharedInstance()->authPlatform(kZBSharePlatformTencent, true, grant("tencent", user, password));
     }
 
-    static SampleForum* forum;
-    static std::string* forumLog;
-    std::unique_ptr<tarvel::test::TempHome> home;
-    std::unique_ptr<tarvel::test::UiDriver> driver;
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UIViewController> root;
-    std::shared_ptr<UINavigationController> navigation;
+    static inline std::string* forumLog = nullptr;
 };
-
-inline SampleForum* ShareTest::forum = nullptr;
-inline std::string* ShareTest::forumLog = nullptr;
 
 } // namespace share_test

@@ -10,9 +10,7 @@
 #include "Classes/ZBShareKit/SinaWeibo/SinaWeiboData.h"
 #include "Classes/ZBStat/ZBStat.h"
 #include "Platform/Device/Keychain.h"
-#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Settings.h"
-#include "Platform/Host/WindowHost.h"
 #include "Platform/Net/HttpEngine.h"
 #include "Platform/UI/Animation.h"
 #include "Platform/UI/UIAlertView.h"
@@ -20,34 +18,20 @@
 #include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UIWebView.h"
 #include "Platform/UI/UIWindow.h"
-#include "support/SampleForum.h"
-#include "support/TempHome.h"
+#include "support/WindowFixture.h"
 
-#include <SDL2/SDL.h>
-#include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <vector>
 
 namespace {
 
-class ShareWindowTest : public ::testing::Test {
+class ShareWindowTest : public tarvel::test::WindowFixture {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under xvfb-run for the window host)";
-        tarvel::log::setStderr(false);
-        host = std::make_unique<tarvel::host::WindowHost>(2);
-        std::string why;
-        if (!host->open("share window test", &why)) GTEST_SKIP() << "no window could be opened: " << why;
-        forum = tarvel::test::SampleForum::start();
+        openWindowAndForum("share window test");
+        if (IsSkipped()) return;
         auto& settings = tarvel::Settings::shared();
-        settings.set("forumRoot", forum->root());
-        settings.set("apiKey", forum->apiKey());
         for (const char* group : {"sinaWeibo", "qqWeibo"}) {
             const std::string service = std::string(group) == "sinaWeibo" ? "sina" : "tencent";
             settings.set(std::string(group) + "/authorizeHost", forum->root() + service);
@@ -71,9 +55,7 @@ protected:
     }
     void TearDown() override {
         UIAlertView::dismissAllWithoutCallbacks();
-        if (window) window->setRootViewController(nullptr);
-        nav.reset();
-        window.reset();
+        closeScreens();
         tarvel::net::HttpEngine::resetForTests();
         ZBShareManager::resetSharedInstanceForTests();
         SinaWeiboData::resetSharedInstanceForTests();
@@ -82,18 +64,9 @@ protected:
         ZBStat::resetSharedInstanceForTests();
         UIApplication::sharedApplication().resetForTests();
         Keychain::useMemoryStore();
-        host.reset();
-        forum.reset();
+        closeHostAndForum();
     }
 
-    bool pumpUntil(const std::function<bool()>& pred, double seconds = 20) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            host->pump(0.02);
-        }
-        return true;
-    }
     // Waits for the animations to end and one more frame, then reads the window's pixels (and keeps them as
     // TARVEL_SHOT_DIR/<name>.png when asked). Answers the brightness of the point (x, y) in points.
     int settleAndRead(const std::string& name, CGFloat x, CGFloat y) {
@@ -101,31 +74,16 @@ protected:
         const int frames = host->frameCount();
         window->setNeedsDisplay();
         EXPECT_TRUE(pumpUntil([&] { return host->frameCount() > frames; }));
-        SDL_Renderer* renderer = SDL_GetRenderer(host->sdlWindow());
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer, &w, &h);
-        std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
-        if (const char* dir = std::getenv("TARVEL_SHOT_DIR"); dir && *dir) {
-            auto* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-                                                                CAIRO_FORMAT_RGB24, w, h, w * 4);
-            cairo_surface_write_to_png(surface, (std::filesystem::path(dir) / (name + ".png")).c_str());
-            cairo_surface_destroy(surface);
-        }
-        const uint32_t p = pixels[static_cast<size_t>(y * 2) * static_cast<size_t>(w) + static_cast<size_t>(x * 2)];
-        return static_cast<int>(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255));
+        auto pixels = readPixels(w, h);
+        keepForTheEye(pixels, w, h, name);
+        return brightness(pixelAt(pixels, w, static_cast<int>(x), static_cast<int>(y)));
     }
     std::shared_ptr<ZBAuthorizeView> pageShown() const {
         auto top = nav->topViewController();
         auto presented = std::dynamic_pointer_cast<UINavigationController>(top ? top->modalViewController() : nullptr);
         return presented ? std::dynamic_pointer_cast<ZBAuthorizeView>(presented->topViewController()) : nullptr;
     }
-
-    tarvel::test::TempHome home;
-    std::unique_ptr<tarvel::host::WindowHost> host;
-    std::unique_ptr<tarvel::test::SampleForum> forum;
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UINavigationController> nav;
 };
 
 TEST_F(ShareWindowTest, DrawsBothScreensAndBothPages) {

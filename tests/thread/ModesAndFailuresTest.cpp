@@ -32,7 +32,7 @@ TEST_F(ThreadTest, StarterOnlyModeBelongsToItsScreen) {
     screen = open(listedThread("1001", "37"));
     auto switchOf = [&]() -> std::shared_ptr<UIButton> {
         screen->table()->tableView()->layoutIfNeeded();
-        return std::dynamic_pointer_cast<UIButton>(ui->byOutlet("onlyLZ"));
+        return std::dynamic_pointer_cast<UIButton>(driver->byOutlet("onlyLZ"));
     };
     ASSERT_TRUE(switchOf());
     EXPECT_EQ(switchOf()->currentTitle(), "只看楼主");
@@ -113,10 +113,10 @@ TEST_F(ThreadTest, LoadsThatRunOrFailChangeNothingShown) {
     tap(screen->prevBtn());
     screen->onlyLZClicked(nullptr);
     tap(screen->chooseBtn());
-    ui->step(0.3);
-    ui->type("4");
+    driver->step(0.3);
+    driver->type("4");
     tap(screen->jumpBtn());
-    ui->step(0.3);
+    driver->step(0.3);
     EXPECT_EQ(screen->table()->pagenum(), 1u);
     EXPECT_FALSE(screen->table()->uid());
     EXPECT_FALSE(screen->lzMode());
@@ -133,7 +133,7 @@ TEST_F(ThreadTest, LoadsThatRunOrFailChangeNothingShown) {
 
     // The forum refuses the next page: its own reason shows, not the list's.
     forum->setFault({{"method", "forum.getPostListByTid"}, {"body", "0"}, {"times", 1}});
-    ui->step(2);
+    driver->step(2);
     tap(screen->nextBtn());
     settle();
     EXPECT_EQ(gAlert->cMessageLb()->text(), "无数据");
@@ -143,8 +143,8 @@ TEST_F(ThreadTest, LoadsThatRunOrFailChangeNothingShown) {
 
     // The pull-down is on after the failure and reloads the page shown.
     EXPECT_TRUE(screen->table()->reloadable());
-    ui->step(2); // the message goes by itself
-    ui->drag(CGPoint{160, 100}, CGPoint{160, 420});
+    driver->step(2); // the message goes by itself
+    driver->drag(CGPoint{160, 100}, CGPoint{160, 420});
     settle();
     EXPECT_EQ(pagesAsked().size(), 4u);
     EXPECT_EQ(pagesAsked().back(), (PageAsked{"0", "10", "-"}));
@@ -157,7 +157,7 @@ TEST_F(ThreadTest, EmptyThreadIsShownAsDeleted) {
     screen = open(listedThread("1073", "1", "【已删除】该帖内容已被作者删除", "城事杂谈", "8"));
     EXPECT_TRUE(screen->isDeleted());
     EXPECT_FALSE(screen->deletedTips()->isHidden());
-    EXPECT_TRUE(ui->showsText("该帖子不存在或已被删除"));
+    EXPECT_TRUE(driver->showsText("该帖子不存在或已被删除"));
     EXPECT_TRUE(screen->mask()->isHidden());
     for (auto& b :
          {screen->prevBtn(), screen->nextBtn(), screen->chooseBtn(), screen->favourBtn(), screen->refreshBtn()})
@@ -167,7 +167,7 @@ TEST_F(ThreadTest, EmptyThreadIsShownAsDeleted) {
     EXPECT_FALSE(screen->table()->reloadable());
     EXPECT_EQ(pagesAsked(), (std::vector<PageAsked>{{"0", "10", "-"}}));
     shotForTheEye("thread-deleted");
-    ui->drag(CGPoint{160, 100}, CGPoint{160, 420});
+    driver->drag(CGPoint{160, 100}, CGPoint{160, 420});
     settle();
     EXPECT_EQ(pagesAsked().size(), 1u) << "no pull-down on a deleted thread";
 }

@@ -52,8 +52,8 @@ TEST_F(ThreadTest, OpensOnItsFirstPageWithTheHeaderOverTheBoardPicture) {
     EXPECT_EQ(screen->table()->tableDatas().size(), 10u);
     EXPECT_EQ(screen->thread()->reply_num(), "37"); // the first post's total
     // The dump and the driver read the header's rich view as its text.
-    EXPECT_TRUE(ui->showsText("[城事杂谈]市区主干道改造工程下周开工，出行请绕行(1-10)"));
-    EXPECT_NE(ui->dump().find("\"[城事杂谈]市区主干道改造工程下周开工，出行请绕行(1-10)\""), std::string::npos);
+    EXPECT_TRUE(driver->showsText("[城事杂谈]市区主干道改造工程下周开工，出行请绕行(1-10)"));
+    EXPECT_NE(driver->dump().find("\"[城事杂谈]市区主干道改造工程下周开工，出行请绕行(1-10)\""), std::string::npos);
     auto header = screen->table()->tableView()->tableHeaderView();
     ASSERT_EQ(header->subviews().size(), 3u);
     const CGFloat h = header->subviews()[1]->frame().size.height;
@@ -122,7 +122,7 @@ TEST_F(ThreadTest, JumpPanelTakesOnlyPagesOfTheThread) {
     auto panel = screen->inputContainer();
     EXPECT_LT(panel->frame().origin.y, 0);
     ASSERT_TRUE(tap(screen->chooseBtn()));
-    ui->step(0.3);
+    driver->step(0.3);
     EXPECT_EQ(panel->frame().origin.y, 0);
     EXPECT_FALSE(screen->inputMask()->isHidden());
     EXPECT_EQ(screen->pageField()->text(), "1");
@@ -144,9 +144,9 @@ TEST_F(ThreadTest, JumpPanelTakesOnlyPagesOfTheThread) {
     };
     for (const auto& e : edits) {
         if (std::string(e.typed) == "<")
-            ui->key(tarvel::host::Key::Backspace);
+            driver->key(tarvel::host::Key::Backspace);
         else
-            ui->type(e.typed);
+            driver->type(e.typed);
         EXPECT_EQ(screen->pageField()->text(), e.field) << "after " << e.typed;
     }
     EXPECT_EQ(screen->pageSlider()->value(), 1); // the slider followed the "4", then the clamped 0
@@ -156,7 +156,7 @@ TEST_F(ThreadTest, JumpPanelTakesOnlyPagesOfTheThread) {
     screen->sliderValueChanged(screen->pageSlider().get());
     EXPECT_EQ(screen->pageField()->text(), "3");
     EXPECT_EQ(screen->pageLabel()->text(), "第 3/4 页");
-    ui->key(tarvel::host::Key::Backspace);
+    driver->key(tarvel::host::Key::Backspace);
     ASSERT_EQ(screen->pageField()->text(), "");
 
     // An emptied field jumps to page 1 and closes the panel.
@@ -170,18 +170,18 @@ TEST_F(ThreadTest, JumpPanelTakesOnlyPagesOfTheThread) {
 
     // A real jump, and the input mask closes the panel without one.
     tap(screen->chooseBtn());
-    ui->step(0.3);
-    ui->type("3");
+    driver->step(0.3);
+    driver->type("3");
     tap(screen->jumpBtn());
     settle();
     EXPECT_EQ(screen->table()->pagenum(), 2u);
     EXPECT_EQ(pagesAsked().back(), (PageAsked{"2", "10", "-"}));
     EXPECT_EQ(headerText(*screen).substr(headerText(*screen).size() - 7), "(21-30)");
     tap(screen->chooseBtn());
-    ui->step(0.3);
+    driver->step(0.3);
     const auto asked = pagesAsked().size();
-    ui->tapAt(160, 64 + 150); // the shield between the panel and the keyboard
-    ui->step(0.3);
+    driver->tapAt(160, 64 + 150); // the shield between the panel and the keyboard
+    driver->step(0.3);
     EXPECT_LT(panel->frame().origin.y, 0);
     EXPECT_EQ(pagesAsked().size(), asked);
 
@@ -190,8 +190,8 @@ TEST_F(ThreadTest, JumpPanelTakesOnlyPagesOfTheThread) {
     screen->reloadHeader();
     EXPECT_EQ(screen->maxpage(), 0u);
     tap(screen->chooseBtn());
-    ui->step(0.3);
-    ui->type("0");
+    driver->step(0.3);
+    driver->type("0");
     EXPECT_EQ(screen->pageField()->text(), "0");
     tap(screen->jumpBtn());
     settle();
@@ -209,8 +209,8 @@ TEST_F(ThreadTest, LaggingListCountIsReplacedByTheFirstPage) {
     EXPECT_TRUE(screen->nextBtn()->isEnabled());
     EXPECT_EQ(screen->pageSlider()->maximumValue(), 3);
     tap(screen->chooseBtn());
-    ui->step(0.3);
-    ui->type("3");
+    driver->step(0.3);
+    driver->type("3");
     EXPECT_EQ(screen->pageField()->text(), "3");
     tap(screen->jumpBtn());
     settle();

@@ -115,7 +115,7 @@ TEST_F(RowsTest, PullDownIsDarkAndOffUntilTheFirstPageAndMoreIsNeverOffered) {
     auto list = screen->table();
     EXPECT_FALSE(list->reloadable());
     EXPECT_FALSE(screen->mask()->isHidden());
-    EXPECT_TRUE(ui->showsText("正在加载..."));
+    EXPECT_TRUE(driver->showsText("正在加载..."));
     auto header = list->refreshHeaderView();
     ASSERT_TRUE(header);
     ASSERT_TRUE(header->statusLabel()->textColor());
@@ -124,10 +124,10 @@ TEST_F(RowsTest, PullDownIsDarkAndOffUntilTheFirstPageAndMoreIsNeverOffered) {
     EXPECT_EQ(list->cellNibName(), "PostCell");
     forum->clearFaults();
     settle();
-    ui->step(2);
+    driver->step(2);
     EXPECT_TRUE(list->reloadable());
     EXPECT_FALSE(list->moreable());
-    ui->drag(CGPoint{160, 100}, CGPoint{160, 420});
+    driver->drag(CGPoint{160, 100}, CGPoint{160, 420});
     settle();
     EXPECT_TRUE(list->reloadable());
     EXPECT_FALSE(list->moreable());

@@ -23,7 +23,7 @@ class LoginFromThreadTest : public ThreadTest {
 protected:
     // The navigation bar's "回复" (the rows have reply buttons of that title too).
     std::shared_ptr<UIView> barReplyButton() const {
-        for (auto& v : ui->allByClass("UINavigationButton")) {
+        for (auto& v : driver->allByClass("UINavigationButton")) {
             if (auto b = std::dynamic_pointer_cast<UIButton>(v); b && b->currentTitle() == "回复") return v;
         }
         return nullptr;
@@ -34,7 +34,7 @@ protected:
         auto tv = screen->table()->tableView();
         tv->scrollToRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0), UITableViewScrollPositionBottom, false);
         tv->layoutIfNeeded();
-        for (auto& v : ui->allByClass("PostCell"))
+        for (auto& v : driver->allByClass("PostCell"))
             if (auto cell = std::dynamic_pointer_cast<PostCell>(v); cell && cell->tag() == 0) return cell;
         return nullptr;
     }
@@ -43,10 +43,10 @@ protected:
         return modal ? std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController()) : nullptr;
     }
     void fillIn(const std::string& name, const std::string& password) {
-        ASSERT_TRUE(ui->tap(ui->byOutlet("usernameText")));
-        ui->type(name);
-        ASSERT_TRUE(ui->tap(ui->byOutlet("passwordText")));
-        ui->type(password);
+        ASSERT_TRUE(driver->tap(driver->byOutlet("usernameText")));
+        driver->type(name);
+        ASSERT_TRUE(driver->tap(driver->byOutlet("passwordText")));
+        driver->type(password);
     }
 };
 
@@ -72,7 +72,7 @@ TEST_F(LoginFromThreadTest, LoggedOutActionsPresentTheLoginScreen) {
         ASSERT_TRUE(login) << c.what;
         EXPECT_EQ(login->showType(), 1) << c.what;
         EXPECT_EQ(screen->fromAction(), c.fromAction) << c.what;
-        ASSERT_TRUE(ui->tap("取消"));
+        ASSERT_TRUE(driver->tap("取消"));
         settle();
         EXPECT_FALSE(nav->modalViewController()) << c.what;
     }
@@ -92,13 +92,13 @@ TEST_F(LoginFromThreadTest, AcceptedLoginDismissesAndTheReplyNeedsNoLogin) {
     settle();
     ASSERT_TRUE(presentedLogin());
     fillIn(tarvel::test::accounts::kMember.username, tarvel::test::accounts::kMember.password);
-    ASSERT_TRUE(ui->tap(ui->byOutlet("loginBtn")));
+    ASSERT_TRUE(driver->tap(driver->byOutlet("loginBtn")));
     ASSERT_TRUE(tarvel::RunLoop::main().runUntil([&] { return heard == 1; }, 10));
     EXPECT_TRUE(isLogined);
     ASSERT_TRUE(gLoginUser);
     EXPECT_EQ(gLoginUser->uid(), tarvel::test::accounts::kMember.uid);
     EXPECT_TRUE(presentedLogin()) << "still up until 0.1 s later";
-    ui->step(0.1);
+    driver->step(0.1);
     settle();
     EXPECT_FALSE(nav->modalViewController());
     EXPECT_EQ(lastSelectedViewIndex, 0);

@@ -5,31 +5,17 @@
 
 #include "Classes/Beans/Post.h"
 #include "Classes/Beans/Thread.h"
-#include "Classes/SystemManagers/Globals.h"
 #include "Classes/Utils/Post/PostCell.h"
 #include "Classes/Utils/Post/PostTableController.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
 #include "Classes/ZBLibrary/Components/view/RichView/ZBRichView.h"
-#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
-#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/Graphics/UIImage.h"
 #include "Platform/Net/HttpEngine.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UILabel.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UITableView.h"
-#include "Platform/UI/UIWindow.h"
-#include "support/SampleForum.h"
-#include "support/TempHome.h"
-#include "support/UiDriver.h"
+#include "support/ClientFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,57 +50,25 @@ inline std::shared_ptr<Thread> listedThread(const std::string& tid, const std::s
     return t;
 }
 
-class ThreadTest : public ::testing::Test {
+class ThreadTest : public tarvel::test::ClientFixture {
 protected:
-    static void SetUpTestSuite() { forum = tarvel::test::SampleForum::start().release(); }
-    static void TearDownTestSuite() {
-        delete forum;
-        forum = nullptr;
-    }
+    ThreadTest() : ClientFixture(Options{.statServer = false}) {}
 
     void SetUp() override {
-        tarvel::log::setStderr(false);
-        home = std::make_unique<tarvel::test::TempHome>(true);
-        ui = std::make_unique<tarvel::test::UiDriver>();
-        auto& settings = tarvel::Settings::shared();
-        settings.set("forumRoot", forum->root());
-        settings.set("apiKey", forum->apiKey());
-        forum->reset();
-        forum->clearRequests();
-        UIApplication::sharedApplication().resetForTests();
-        ZBCacheManager::sharedInstance().removeAll();
-        ZBStat::resetSharedInstanceForTests();
-        Globals::resetForTests();
-        gTableItemNum = 10;
-        // What start-up makes for these screens: the HUD's box and the rows' background.
-        gAlert = ZBAlertView::init();
-        gAlert->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
-        if (auto bg = UIImage::imageNamed("bg_post_cell.png"))
-            ZBCacheManager::sharedInstance().addObject(bg->stretchableImageWithLeftCapWidth(30, 21), "bg_post_cell", 0,
-                                                       false);
-        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
-        root = std::make_shared<UIViewController>();
-        nav = UINavigationController::initWithRootViewController(root);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        ui->idle();
+        setUpClient();
+        tarvel::test::prepareThreadScreens(10);
+        showOverPlainRoot();
+        driver->idle();
     }
 
     void TearDown() override {
         UIAlertView::dismissAllWithoutCallbacks();
         forum->clearFaults();
-        if (window) window->setRootViewController(nullptr);
         screen.reset();
-        nav.reset();
-        root.reset();
-        window.reset();
+        closeWindow();
         tarvel::net::HttpEngine::resetForTests();
-        Globals::resetForTests();
-        ZBStat::resetSharedInstanceForTests();
-        ZBCacheManager::sharedInstance().removeAll();
-        UIApplication::sharedApplication().resetForTests();
-        ui.reset();
-        home.reset();
+        tarvel::test::resetProcessObjects({.caches = true});
+        tearDownClient();
     }
 
     // init + setThread + push, then the first page.
@@ -124,11 +78,6 @@ protected:
         nav->pushViewController(detail, true);
         if (waitForPage) settle();
         return detail;
-    }
-    void settle() {
-        ui->idle();
-        ui->step(1); // slides and fades
-        ui->idle();
     }
 
     std::vector<PageAsked> pagesAsked() const {
@@ -146,12 +95,12 @@ protected:
     }
 
     // Taps a control of the screen the way a finger does (false when it is hidden or covered).
-    bool tap(const std::shared_ptr<UIView>& view) { return view && ui->tap(view); }
+    bool tap(const std::shared_ptr<UIView>& view) { return view && driver->tap(view); }
 
     // For the eye: with TARVEL_SHOT_DIR=DIR set, the screen as DIR/<name>.png.
     void shotForTheEye(const std::string& name) {
         if (const char* dir = std::getenv("TARVEL_SHOT_DIR"); dir && *dir)
-            ui->screenshot(std::filesystem::path(dir) / (name + ".png"));
+            driver->screenshot(std::filesystem::path(dir) / (name + ".png"));
     }
 
     // The list scrolled to its end.
@@ -184,7 +133,7 @@ protected:
         // Rows are made at the table's next layout pass.
         if (screen && screen->table() && screen->table()->tableView()) screen->table()->tableView()->layoutIfNeeded();
         std::vector<std::pair<CGFloat, std::string>> rows;
-        for (auto& v : ui->allByClass("PostCell"))
+        for (auto& v : driver->allByClass("PostCell"))
             if (auto cell = std::dynamic_pointer_cast<PostCell>(v); cell && cell->position())
                 rows.emplace_back(cell->frame().origin.y, cell->position()->text());
         std::sort(rows.begin(), rows.end());
@@ -194,15 +143,7 @@ protected:
         return out;
     }
 
-    static tarvel::test::SampleForum* forum;
-    std::unique_ptr<tarvel::test::TempHome> home;
-    std::unique_ptr<tarvel::test::UiDriver> ui;
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UIViewController> root;
-    std::shared_ptr<UINavigationController> nav;
     std::shared_ptr<ThreadDetailContoller> screen;
 };
-
-inline tarvel::test::SampleForum* ThreadTest::forum = nullptr;
 
 } // namespace thread_test

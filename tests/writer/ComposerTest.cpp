@@ -48,7 +48,7 @@ TEST_F(WriterTest, ModesGiveTitlesPlaceholdersAndTheReplyLine) {
             EXPECT_FALSE(writer->subject());
         }
         EXPECT_FALSE(writer->content()->viewWithTag(PlaceHolderTextView::kPlaceholderTag)) << "not drawn yet";
-        ui->host().renderFrame();
+        driver->host().renderFrame();
         auto label = writer->content()->viewWithTag(PlaceHolderTextView::kPlaceholderTag);
         ASSERT_TRUE(label) << "made at the first drawing";
         EXPECT_EQ(label->frame().origin, (CGPoint{8, 8}));
@@ -65,7 +65,7 @@ TEST_F(WriterTest, SubjectLimitTable) {
     writer = openWriter(0, board("10", "城事杂谈"));
     auto subject = writer->subject();
     ASSERT_TRUE(subject);
-    ASSERT_TRUE(ui->tap(subject));
+    ASSERT_TRUE(driver->tap(subject));
     const std::string a39 = repeat("a", 39), a38 = repeat("a", 38), a40 = repeat("a", 40);
     const struct {
         const char* what;
@@ -90,7 +90,7 @@ TEST_F(WriterTest, SubjectLimitTable) {
         subject->setText(c.before);
         subject->setSelectedRange(c.selection);
         subject->insertText(c.typed);
-        ui->idle();
+        driver->idle();
         EXPECT_EQ(subject->text(), c.after) << c.what;
         const long long left = 40 - static_cast<long long>(tarvel::text::utf16Length(subject->text()));
         EXPECT_EQ(writer->limitLb()->text(), std::to_string(left)) << c.what;
@@ -101,7 +101,7 @@ TEST_F(WriterTest, SubjectLimitTable) {
     subject->setSelectedRange({2, 0});
     subject->deleteBackward();
     subject->deleteBackward();
-    ui->idle();
+    driver->idle();
     EXPECT_EQ(subject->text(), "");
     EXPECT_EQ(writer->limitLb()->text(), "40");
     EXPECT_FALSE(writer->sendBtn()->isEnabled());
@@ -214,7 +214,7 @@ TEST_F(WriterTest, AFailedPublicationKeepsEverythingAndSendStaysOffMeanwhile) {
     writer->subject()->setText("电影");
     writer->content()->setText("周末看什么");
     forum->setFault({{"method", "forum.addPost_Msg"}, {"delay", 2}, {"status", 500}});
-    ASSERT_TRUE(ui->tap(writer->subject()));
+    ASSERT_TRUE(driver->tap(writer->subject()));
     writer->send();
     // Typing into the subject while it publishes does not turn "发送" back on.
     ASSERT_TRUE(writer->subject()->isFirstResponder());
@@ -250,7 +250,7 @@ TEST_F(WriterTest, QuickPostingWithThePickerAndTheChooser) {
     EXPECT_EQ(picker->numberOfComponents(), 2);
 
     // The picker: another board fills the second column and takes its first category.
-    ASSERT_TRUE(ui->tap(writer->tagBtn()));
+    ASSERT_TRUE(driver->tap(writer->tagBtn()));
     settle();
     EXPECT_EQ(writer->pickerContainer()->frame().origin.y + writer->pickerContainer()->frame().size.height,
               writer->view()->bounds().size.height);
@@ -263,7 +263,7 @@ TEST_F(WriterTest, QuickPostingWithThePickerAndTheChooser) {
     EXPECT_EQ(picker->numberOfRowsInComponent(1), 3);
     EXPECT_EQ(picker->selectedRowInComponent(1), 0);
     writer->didSelectRow(picker.get(), 2, 1);
-    ASSERT_TRUE(ui->tap(ui->byOutlet("confirmPicker")));
+    ASSERT_TRUE(driver->tap(driver->byOutlet("confirmPicker")));
     settle();
     EXPECT_EQ(writer->forum()->fid(), "14");
     EXPECT_EQ(writer->typeLabel()->text(), "摄影天地 > 扫街");
@@ -271,7 +271,7 @@ TEST_F(WriterTest, QuickPostingWithThePickerAndTheChooser) {
     EXPECT_EQ(writer->pickerContainer()->frame().origin.y, writer->view()->bounds().size.height);
 
     // The chooser: another board, not among the picker's; the category chosen for 14 goes.
-    ASSERT_TRUE(ui->tap(writer->typeBtn()));
+    ASSERT_TRUE(driver->tap(writer->typeBtn()));
     settle();
     auto modal = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
     ASSERT_TRUE(modal);
@@ -320,10 +320,10 @@ TEST_F(WriterTest, QuickPostingClosesWithoutBoards) {
     auto w = std::make_shared<WriterViewController>(WriterViewController::kNewThreadNib);
     nav->pushViewController(w, false);
     ASSERT_TRUE(tarvel::RunLoop::main().runUntil([&] { return gAlert->cMessage() == "获取板块列表失败" && gAlert->showing(); }, 10));
-    ui->step(0.5);
-    ui->idle();
+    driver->step(0.5);
+    driver->idle();
     EXPECT_EQ(nav->topViewController(), w);
-    ui->step(0.6);
+    driver->step(0.6);
     settle();
     EXPECT_EQ(nav->topViewController(), root);
 }
@@ -368,7 +368,7 @@ TEST_F(WriterTest, ChooserListsAndHeaders) {
     chooser.reset();
     favHeader.reset();
     recomHeader.reset();
-    ASSERT_TRUE(ui->tap("取消"));
+    ASSERT_TRUE(driver->tap("取消"));
     settle();
     EXPECT_FALSE(nav->modalViewController());
     EXPECT_FALSE(weak.lock()) << "headers hold the chooser weakly";

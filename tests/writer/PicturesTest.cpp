@@ -43,7 +43,7 @@ TEST_F(PicturesTest, UploadsByQualityThumbnailsAndDeletion) {
     logInOnScreen(kMember);
     writer = openWriter(1, nullptr, thread("1003", "2"));
     // The camera button does nothing on this machine.
-    ASSERT_TRUE(ui->tap(writer->cameraBtn()));
+    ASSERT_TRUE(driver->tap(writer->cameraBtn()));
     EXPECT_FALSE(presentedPicker());
     // The picked square (1200 x 1200) at each quality: unscaled up to 1500, else down to the side.
     const struct {
@@ -52,13 +52,13 @@ TEST_F(PicturesTest, UploadsByQualityThumbnailsAndDeletion) {
     } cases[] = {{0, 1200}, {1, 800}, {2, 500}};
     for (const auto& c : cases) {
         gUploadPicQuality = c.quality;
-        ASSERT_TRUE(ui->tap(writer->picBtn()));
+        ASSERT_TRUE(driver->tap(writer->picBtn()));
         settle();
         auto picker = presentedPicker();
         ASSERT_TRUE(picker) << c.quality;
         EXPECT_TRUE(picker->allowsEditing());
         if (c.quality == 0) shotForTheEye("writer-album");
-        ASSERT_TRUE(ui->tap(ui->byOutlet("photo0")));
+        ASSERT_TRUE(driver->tap(driver->byOutlet("photo0")));
         settle();
         EXPECT_FALSE(writer->modalViewController());
         EXPECT_EQ(lastUploadSize(), (std::pair<int, int>{c.side, c.side})) << c.quality;
@@ -78,7 +78,7 @@ TEST_F(PicturesTest, UploadsByQualityThumbnailsAndDeletion) {
     shotForTheEye("writer-thumbnails");
 
     // A fourth is refused, no picker.
-    ASSERT_TRUE(ui->tap(writer->picBtn()));
+    ASSERT_TRUE(driver->tap(writer->picBtn()));
     settle();
     EXPECT_EQ(topAlertMessage(), "最多只能上传3张图片！");
     EXPECT_FALSE(presentedPicker());
@@ -86,7 +86,7 @@ TEST_F(PicturesTest, UploadsByQualityThumbnailsAndDeletion) {
 
     // The middle one goes; the third moves to the second place and the next upload comes third.
     const auto first = writer->thumbDatas()[0], third = writer->thumbDatas()[2];
-    ASSERT_TRUE(ui->tap(writer->thumbBtns()[1]));
+    ASSERT_TRUE(driver->tap(writer->thumbBtns()[1]));
     ASSERT_EQ(writer->thumbDatas().size(), 2u);
     EXPECT_EQ(writer->thumbDatas()[0], first);
     EXPECT_EQ(writer->thumbDatas()[1], third);
@@ -94,9 +94,9 @@ TEST_F(PicturesTest, UploadsByQualityThumbnailsAndDeletion) {
     EXPECT_EQ(frameOf(writer->thumbBtns()[1]), CGRectMake(145, -5, 30, 30));
     EXPECT_EQ(writer->thumbBtns()[1]->tag(), 1);
     gUploadPicQuality = 7; // a hand-edited setting counts as normal
-    ASSERT_TRUE(ui->tap(writer->picBtn()));
+    ASSERT_TRUE(driver->tap(writer->picBtn()));
     settle();
-    ASSERT_TRUE(ui->tap(ui->byOutlet("photo0")));
+    ASSERT_TRUE(driver->tap(driver->byOutlet("photo0")));
     settle();
     EXPECT_EQ(lastUploadSize(), (std::pair<int, int>{800, 800}));
     ASSERT_EQ(writer->thumbViews().size(), 3u);
@@ -193,11 +193,11 @@ TEST_F(PicturesTest, EmoticonPanelAppendsCodesAndThePlaceholderFollows) {
     EXPECT_TRUE(near(buttons[68]->frame(), CGRectMake(2 * cell, 11 * cell, cell, cell)));
     EXPECT_EQ(buttons[35]->currentImage()->name(), "1");
 
-    ui->host().renderFrame();
+    driver->host().renderFrame();
     auto label = writer->content()->viewWithTag(PlaceHolderTextView::kPlaceholderTag);
     ASSERT_TRUE(label);
     EXPECT_EQ(label->alpha(), 1);
-    ASSERT_TRUE(ui->tap(writer->faceBtn()));
+    ASSERT_TRUE(driver->tap(writer->faceBtn()));
     settle();
     EXPECT_FALSE(panel->isHidden());
     writer->faceAction(buttons[34].get());
@@ -209,18 +209,18 @@ TEST_F(PicturesTest, EmoticonPanelAppendsCodesAndThePlaceholderFollows) {
     shotForTheEye("writer-emoticons");
 
     // Typed away again, the placeholder comes back.
-    ASSERT_TRUE(ui->tap(writer->faceBtn()));
+    ASSERT_TRUE(driver->tap(writer->faceBtn()));
     settle();
     EXPECT_TRUE(writer->content()->isFirstResponder());
     writer->content()->setSelectedRange({0, tarvel::text::utf16Length(writer->content()->text())});
     writer->content()->deleteBackward();
-    ui->idle();
-    ui->host().renderFrame();
+    driver->idle();
+    driver->host().renderFrame();
     EXPECT_EQ(writer->content()->text(), "");
     EXPECT_EQ(writer->content()->placeholder(), "请填写回复内容");
     EXPECT_EQ(label->alpha(), 1);
     writer->content()->insertText("字");
-    ui->idle();
+    driver->idle();
     EXPECT_EQ(label->alpha(), 0);
 }
 
@@ -262,7 +262,7 @@ TEST_F(PicturesTest, BarAndPanelFrames) {
     EXPECT_EQ(panel->frame(), CGRectMake(0, 200, 320, 216));
 
     // The panel takes the keyboard's place; the bar stays.
-    ASSERT_TRUE(ui->tap(writer->faceBtn()));
+    ASSERT_TRUE(driver->tap(writer->faceBtn()));
     settle();
     EXPECT_TRUE(writer->faceMode());
     EXPECT_FALSE(writer->content()->isFirstResponder());
@@ -272,11 +272,11 @@ TEST_F(PicturesTest, BarAndPanelFrames) {
     shotForTheEye("writer-panel");
 
     // The keyboard button: the keyboard comes back over the panel, then goes down with the bar.
-    ASSERT_TRUE(ui->tap(writer->keyboardBtn()));
+    ASSERT_TRUE(driver->tap(writer->keyboardBtn()));
     settle();
     EXPECT_FALSE(writer->faceMode());
     EXPECT_TRUE(writer->content()->isFirstResponder());
-    ASSERT_TRUE(ui->tap(writer->keyboardBtn()));
+    ASSERT_TRUE(driver->tap(writer->keyboardBtn()));
     settle();
     EXPECT_FALSE(writer->content()->isFirstResponder());
     EXPECT_EQ(bar->frame().origin.y, height - 44);
@@ -284,7 +284,7 @@ TEST_F(PicturesTest, BarAndPanelFrames) {
     EXPECT_EQ(panel->frame().size.height, 0);
 
     // The panel opened with the keyboard down raises the bar by the keyboard's last height.
-    ASSERT_TRUE(ui->tap(writer->faceBtn()));
+    ASSERT_TRUE(driver->tap(writer->faceBtn()));
     settle();
     EXPECT_EQ(bar->frame().origin.y, height - 44 - 216);
     EXPECT_EQ(panel->frame(), CGRectMake(0, height - 216, 320, 216));

@@ -60,7 +60,7 @@ TEST_F(ThreadActionsTest, FavouriteAddDeleteStatusAndFailures) {
     EXPECT_FALSE(t->isFav());
     EXPECT_EQ(favouritePicture(), "btn_thread_favour_normal");
 
-    ASSERT_TRUE(ui->tap(detail->favourBtn()));
+    ASSERT_TRUE(driver->tap(detail->favourBtn()));
     settle();
     EXPECT_EQ(detail->tips()->text(), "正在添加收藏...");
     EXPECT_TRUE(detail->mask()->isHidden());
@@ -69,7 +69,7 @@ TEST_F(ThreadActionsTest, FavouriteAddDeleteStatusAndFailures) {
     EXPECT_EQ(field(lastFields("user.updateUserFavThread"), "action"), "add");
     EXPECT_EQ(tarvel::text::longLongValue(gLoginUser->favthread_num()), before + 1);
 
-    ASSERT_TRUE(ui->tap(detail->favourBtn()));
+    ASSERT_TRUE(driver->tap(detail->favourBtn()));
     settle();
     EXPECT_EQ(detail->tips()->text(), "正在取消收藏...");
     EXPECT_FALSE(t->isFav());
@@ -79,7 +79,7 @@ TEST_F(ThreadActionsTest, FavouriteAddDeleteStatusAndFailures) {
 
     // A refused request changes nothing and says nothing.
     forum->setFault({{"method", "user.updateUserFavThread"}, {"body", "0"}, {"times", 1}});
-    ASSERT_TRUE(ui->tap(detail->favourBtn()));
+    ASSERT_TRUE(driver->tap(detail->favourBtn()));
     settle();
     EXPECT_TRUE(detail->mask()->isHidden());
     EXPECT_FALSE(t->isFav());
@@ -145,7 +145,9 @@ TEST_F(ThreadActionsTest, ReplyAndQuoteFollowThePostingRight) {
                 EXPECT_EQ(w->mode(), a.mode);
                 EXPECT_EQ(w->thread()->tid(), "1001");
                 EXPECT_EQ(w->nibName(), a.mode == 1 ? "WriterReply" : "WriterQuote");
-                if (a.mode == 2) EXPECT_EQ(w->pid(), "50003");
+                if (a.mode == 2) {
+                    EXPECT_EQ(w->pid(), "50003");
+                }
                 nav->popViewControllerAnimated(false);
                 settle();
             } else {
@@ -172,7 +174,9 @@ TEST_F(ThreadActionsTest, ResumeAfterItsOwnLogin) {
         forum->clearRequests();
         if (c.fromAction == 1) detail->replyAction();
         if (c.fromAction == 2) detail->quoteClicked(row(4));
-        if (c.fromAction == 3) ASSERT_TRUE(ui->tap(detail->favourBtn()));
+        if (c.fromAction == 3) {
+            ASSERT_TRUE(driver->tap(detail->favourBtn()));
+        }
         settle();
         ASSERT_TRUE(presentedLogin()) << c.what;
         EXPECT_EQ(detail->fromAction(), c.fromAction);
@@ -189,7 +193,9 @@ TEST_F(ThreadActionsTest, ResumeAfterItsOwnLogin) {
             auto w = std::dynamic_pointer_cast<WriterViewController>(nav->topViewController());
             ASSERT_TRUE(w) << c.what;
             EXPECT_EQ(w->mode(), c.fromAction);
-            if (c.fromAction == 2) EXPECT_EQ(w->pid(), "50005");
+            if (c.fromAction == 2) {
+                EXPECT_EQ(w->pid(), "50005");
+            }
             nav->popViewControllerAnimated(false);
             settle();
         }
@@ -274,14 +280,14 @@ TEST_F(ThreadActionsTest, AuthorPopUpAndFriendRequests) {
     detail->avatarbtnClicked(row(2), 2);
     ASSERT_TRUE(detail->pullDownView());
     ASSERT_TRUE(detail->pullDownView()->superview());
-    auto panel = ui->byOutlet("authorPanel");
+    auto panel = driver->byOutlet("authorPanel");
     ASSERT_TRUE(panel);
     const CGFloat expectedY = row(0)->height() + row(1)->height() + tv->tableHeaderView()->frame().size.height + 62 - tv->contentOffset().y;
     EXPECT_EQ(panel->frame().origin.x, 30);
     EXPECT_EQ(panel->frame().size, CGSizeMake(250, 45));
     EXPECT_DOUBLE_EQ(panel->frame().origin.y, expectedY);
     EXPECT_EQ(detail->caculateCellDistance(), row(0)->height() + row(1)->height() + tv->tableHeaderView()->frame().size.height + 62);
-    EXPECT_TRUE(ui->byText("发短消息") && ui->byText("查看资料") && ui->byText("加为好友"));
+    EXPECT_TRUE(driver->byText("发短消息") && driver->byText("查看资料") && driver->byText("加为好友"));
     shotForTheEye("thread-author-popup");
 
     // The friend request's answers, as the forum gives them.
@@ -298,7 +304,7 @@ TEST_F(ThreadActionsTest, AuthorPopUpAndFriendRequests) {
     for (const auto& c : cases) {
         if (!c.fault.is_null()) forum->setFault(c.fault);
         if (!detail->pullDownView()->superview()) detail->avatarbtnClicked(row(2), 2);
-        ASSERT_TRUE(ui->tap("加为好友"));
+        ASSERT_TRUE(driver->tap("加为好友"));
         settle();
         EXPECT_EQ(field(lastFields("user.addFriend"), "fuid"), "8");
         auto alert = UIAlertView::topAlert();
@@ -306,14 +312,14 @@ TEST_F(ThreadActionsTest, AuthorPopUpAndFriendRequests) {
         EXPECT_FALSE(alert->title()) << c.message;
         EXPECT_EQ(topAlertMessage(), c.message);
         EXPECT_TRUE(detail->pullDownView()->superview()) << "open until the alert is answered";
-        ASSERT_TRUE(ui->tap("确定"));
+        ASSERT_TRUE(driver->tap("确定"));
         settle();
         EXPECT_FALSE(detail->pullDownView()->superview()) << c.message;
     }
 
     // Profile and conversation.
     detail->avatarbtnClicked(row(2), 2);
-    ASSERT_TRUE(ui->tap("查看资料"));
+    ASSERT_TRUE(driver->tap("查看资料"));
     settle();
     auto profile = std::dynamic_pointer_cast<UserCenterViewController>(nav->topViewController());
     ASSERT_TRUE(profile);
@@ -323,7 +329,7 @@ TEST_F(ThreadActionsTest, AuthorPopUpAndFriendRequests) {
     nav->popViewControllerAnimated(false);
     settle();
     detail->avatarbtnClicked(row(2), 2);
-    ASSERT_TRUE(ui->tap("发短消息"));
+    ASSERT_TRUE(driver->tap("发短消息"));
     settle();
     auto talk = std::dynamic_pointer_cast<MessageDetailController>(nav->topViewController());
     ASSERT_TRUE(talk);
@@ -334,7 +340,7 @@ TEST_F(ThreadActionsTest, AuthorPopUpAndFriendRequests) {
 
     // The background closes it.
     detail->avatarbtnClicked(row(2), 2);
-    ui->tapAt(300, 460);
+    driver->tapAt(300, 460);
     EXPECT_FALSE(detail->pullDownView()->superview());
 }
 
@@ -346,7 +352,7 @@ TEST_F(ThreadActionsTest, LoggedOutPopUpAsksForTheLoginAndShareOpensTheShareScre
     for (const char* button : {"发短消息", "加为好友"}) {
         if (!detail->pullDownView()->superview()) detail->avatarbtnClicked(row(0), 0);
         forum->clearRequests();
-        ASSERT_TRUE(ui->tap(button));
+        ASSERT_TRUE(driver->tap(button));
         settle();
         EXPECT_TRUE(presentedLogin()) << button;
         EXPECT_TRUE(forum->requests("user.addFriend").empty());
@@ -355,7 +361,7 @@ TEST_F(ThreadActionsTest, LoggedOutPopUpAsksForTheLoginAndShareOpensTheShareScre
     }
     EXPECT_EQ(detail->composeSharetext(), "市区主干道改造工程下周开工，出行请绕行-城事杂谈-");
     t->setImgurl("http://img.example/a.jpg");
-    ASSERT_TRUE(ui->tap(detail->refreshBtn()));
+    ASSERT_TRUE(driver->tap(detail->refreshBtn()));
     settle();
     auto share = std::dynamic_pointer_cast<ShareThreadViewController>(nav->topViewController());
     ASSERT_TRUE(share);

@@ -6,36 +6,20 @@
 #include "Classes/Beans/Forum.h"
 #include "Classes/Beans/Post.h"
 #include "Classes/Beans/Thread.h"
-#include "Classes/Beans/User.h"
-#include "Classes/SystemManagers/Globals.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Classes/UI/writer/PlaceHolderTextView.h"
 #include "Classes/UI/writer/QuickPostingViewController.h"
 #include "Classes/UI/writer/WriterViewController.h"
 #include "Classes/Utils/Post/PostTableController.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
-#include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
-#include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
-#include "Classes/ZBStat/ZBStat.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/NSNotificationCenter.h"
-#include "Platform/Foundation/RunLoop.h"
-#include "Platform/Foundation/Settings.h"
 #include "Platform/Foundation/TextUtil.h"
-#include "Platform/Graphics/UIImage.h"
 #include "Platform/Net/HttpEngine.h"
-#include "Platform/UI/UIAlertView.h"
-#include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UILabel.h"
-#include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UITextField.h"
-#include "Platform/UI/UIWindow.h"
-#include "support/SampleForum.h"
-#include "support/TempHome.h"
-#include "support/UiDriver.h"
+#include "support/ClientFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,64 +33,27 @@ namespace writer_test {
 
 using tarvel::test::SampleAccount;
 
-class WriterTest : public ::testing::Test {
+class WriterTest : public tarvel::test::ClientFixture {
 protected:
-    static void SetUpTestSuite() { forum = tarvel::test::SampleForum::start().release(); }
-    static void TearDownTestSuite() {
-        delete forum;
-        forum = nullptr;
-    }
+    WriterTest() : ClientFixture(Options{.statServer = false}) {}
 
     void SetUp() override {
-        tarvel::log::setStderr(false);
-        home = std::make_unique<tarvel::test::TempHome>(true);
-        ui = std::make_unique<tarvel::test::UiDriver>();
-        auto& settings = tarvel::Settings::shared();
-        settings.set("forumRoot", forum->root());
-        settings.set("apiKey", forum->apiKey());
-        forum->reset();
-        forum->clearRequests();
-        UIApplication::sharedApplication().resetForTests();
-        ZBCacheManager::sharedInstance().removeAll();
-        ZBStat::resetSharedInstanceForTests();
-        Globals::resetForTests();
-        gTableItemNum = 20;
+        setUpClient();
+        tarvel::test::prepareThreadScreens(20);
         gUploadPicQuality = 1;
-        gAlert = ZBAlertView::init();
-        gAlert->setCBackgroundImage(UIImage::imageNamed("bg_table_loading.png"));
-        if (auto bg = UIImage::imageNamed("bg_post_cell.png"))
-            ZBCacheManager::sharedInstance().addObject(bg->stretchableImageWithLeftCapWidth(30, 21), "bg_post_cell", 0,
-                                                       false);
-        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
-        root = std::make_shared<UIViewController>();
-        nav = UINavigationController::initWithRootViewController(root);
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        ui->idle();
+        showOverPlainRoot();
+        driver->idle();
     }
 
     void TearDown() override {
         UIAlertView::dismissAllWithoutCallbacks();
         forum->clearFaults();
-        if (window) window->setRootViewController(nullptr);
         writer.reset();
         detail.reset();
-        nav.reset();
-        root.reset();
-        window.reset();
+        closeWindow();
         tarvel::net::HttpEngine::resetForTests();
-        Globals::resetForTests();
-        ZBStat::resetSharedInstanceForTests();
-        ZBCacheManager::sharedInstance().removeAll();
-        UIApplication::sharedApplication().resetForTests();
-        ui.reset();
-        home.reset();
-    }
-
-    void settle() {
-        ui->idle();
-        ui->step(1);
-        ui->idle();
+        tarvel::test::resetProcessObjects({.caches = true});
+        tearDownClient();
     }
 
     // The login screen presented on `presenter`'s navigation controller, filled in and accepted.
@@ -121,18 +68,18 @@ protected:
     void fillInLogin(const SampleAccount& account) {
         // A name or password the screen remembers from an earlier login is typed over.
         for (const char* outlet : {"usernameText", "passwordText"}) {
-            auto input = std::dynamic_pointer_cast<UITextField>(ui->byOutlet(outlet));
+            auto input = std::dynamic_pointer_cast<UITextField>(driver->byOutlet(outlet));
             ASSERT_TRUE(input) << outlet;
             input->setText("");
         }
-        ASSERT_TRUE(ui->tap(ui->byOutlet("usernameText")));
-        ui->type(account.username);
-        ASSERT_TRUE(ui->tap(ui->byOutlet("passwordText")));
-        ui->type(account.password);
-        ASSERT_TRUE(ui->tap(ui->byOutlet("loginBtn")));
+        ASSERT_TRUE(driver->tap(driver->byOutlet("usernameText")));
+        driver->type(account.username);
+        ASSERT_TRUE(driver->tap(driver->byOutlet("passwordText")));
+        driver->type(account.password);
+        ASSERT_TRUE(driver->tap(driver->byOutlet("loginBtn")));
         ASSERT_TRUE(tarvel::RunLoop::main().runUntil([] { return isLogined && gLoginUser; }, 10))
-            << topAlertMessage() << "\n" << ui->dump();
-        ui->step(0.2);
+            << topAlertMessage() << "\n" << driver->dump();
+        driver->step(0.2);
         settle();
     }
 
@@ -193,19 +140,11 @@ protected:
 
     void shotForTheEye(const std::string& name) {
         if (const char* dir = std::getenv("TARVEL_SHOT_DIR"); dir && *dir)
-            ui->screenshot(std::filesystem::path(dir) / (name + ".png"));
+            driver->screenshot(std::filesystem::path(dir) / (name + ".png"));
     }
 
-    static tarvel::test::SampleForum* forum;
-    std::unique_ptr<tarvel::test::TempHome> home;
-    std::unique_ptr<tarvel::test::UiDriver> ui;
-    std::shared_ptr<UIWindow> window;
-    std::shared_ptr<UIViewController> root;
-    std::shared_ptr<UINavigationController> nav;
     std::shared_ptr<WriterViewController> writer;
     std::shared_ptr<ThreadDetailContoller> detail;
 };
-
-inline tarvel::test::SampleForum* WriterTest::forum = nullptr;
 
 } // namespace writer_test
