@@ -18,3 +18,21 @@ inline nlohmann::ordered_json benchPostRecord(int i, const std::string& body, co
             {"dateline", "1355799285"},
             {"quote", i % 4 == 0 ? "引用 会员 的帖子：原文内容" : ""}};
 }
+
+// Posts first .. first + count - 1 of a thread as the forum sends a page of them: six smileys, a link, a face, bold
+// text and a line to wrap in each body, a thumbnail in every third.
+inline std::string benchPostsPage(int first, int count) {
+    nlohmann::ordered_json page = {{"total", "137"}, {"posts", nlohmann::ordered_json::array()}};
+    for (int i = first; i < first + count; ++i) {
+        std::string body;
+        for (int k = 0; k < 6; ++k)
+            body += "这是第" + std::to_string(i) + "楼的回复，说说今天的天气和交通。<img src=\"static/image/smiley/" +
+                    "tiger/" + std::to_string(k + 1) + ".gif\" smilieid=\"1\"><br /><br />";
+        body += "详情见<a href=\"http://127.0.0.1:9/t\">http://127.0.0.1:9/thread-" + std::to_string(i) +
+                ".html</a><br /><br />";
+        body += "<face src='tiger/12.gif'><b>加粗</b>后面的文字比较长，需要在行尾换行才能放下全部内容。";
+        if (i % 3 == 0) body += "<br /><br /><img src='http://127.0.0.1:9/pic" + std::to_string(i) + ".thumb.jpg'>";
+        page["posts"].push_back(benchPostRecord(i, body, "http://127.0.0.1:9/"));
+    }
+    return page.dump();
+}

@@ -15,6 +15,8 @@
 #include "support/SampleForum.h"
 #include "support/TempHome.h"
 
+#include "RenderFrame.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -54,13 +56,7 @@ struct OpenBoardTab {
 
 void renderFrame(UIWindow& window) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, 2, 2);
-    {
-        CGContext ctx(cr, 2);
-        window.render(ctx);
-    }
-    cairo_destroy(cr);
+    benchRenderFrame(window, surface);
     cairo_surface_destroy(surface);
 }
 

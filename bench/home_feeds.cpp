@@ -15,6 +15,8 @@
 #include "Platform/UI/UIWindow.h"
 #include "support/TempHome.h"
 
+#include "RenderFrame.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -91,14 +93,8 @@ struct Home {
         list().networkFinished(reply(type, std::move(beans)));
     }
     void draw() {
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        {
-            CGContext ctx(cr, 2);
-            window->layoutIfNeeded();
-            window->render(ctx);
-        }
-        cairo_destroy(cr);
+        window->layoutIfNeeded();
+        benchRenderFrame(*window, surface);
     }
     void scroll(benchmark::State& state) {
         auto table = list().tableView();

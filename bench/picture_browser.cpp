@@ -18,6 +18,8 @@
 #include "Platform/UI/UIWindow.h"
 #include "support/TempHome.h"
 
+#include "RenderFrame.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -88,14 +90,8 @@ struct Browser {
         screen->scrollViewDidEndDecelerating(strip.get());
     }
     void draw() {
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        {
-            CGContext ctx(cr, 2);
-            window->layoutIfNeeded();
-            window->render(ctx);
-        }
-        cairo_destroy(cr);
+        window->layoutIfNeeded();
+        benchRenderFrame(*window, surface);
     }
 };
 

@@ -24,24 +24,8 @@
 
 namespace {
 
-std::string postsPage(int posts) {
-    nlohmann::ordered_json page = {{"total", "137"}, {"posts", nlohmann::ordered_json::array()}};
-    for (int i = 0; i < posts; ++i) {
-        std::string body;
-        for (int k = 0; k < 6; ++k)
-            body += "这是第" + std::to_string(i) + "楼的回复，说说今天的天气和交通。<img src=\"static/image/smiley/" +
-                    "tiger/" + std::to_string(k + 1) + ".gif\" smilieid=\"1\"><br /><br />";
-        body += "详情见<a href=\"http://127.0.0.1:9/t\">http://127.0.0.1:9/thread-" + std::to_string(i) +
-                ".html</a><br /><br />";
-        body += "<face src='tiger/12.gif'><b>加粗</b>后面的文字比较长，需要在行尾换行才能放下全部内容。";
-        if (i % 3 == 0) body += "<br /><br /><img src='http://127.0.0.1:9/pic" + std::to_string(i) + ".thumb.jpg'>";
-        page["posts"].push_back(benchPostRecord(i, body, "http://127.0.0.1:9/"));
-    }
-    return page.dump();
-}
-
 // The reply laid out: the file TARVEL_BENCH_POST_REPLY names (the body of a forum.getPostListByTid reply of 20
-// posts), so another program can lay out the very same bytes, else the page above.
+// posts), so another program can lay out the very same bytes, else `benchPostsPage(0, 20)`.
 std::string benchReply() {
     if (const char* path = std::getenv("TARVEL_BENCH_POST_REPLY"); path && *path) {
         std::ifstream in(path, std::ios::binary);
@@ -50,7 +34,7 @@ std::string benchReply() {
         bytes << in.rdbuf();
         return bytes.str();
     }
-    return postsPage(20);
+    return benchPostsPage(0, 20);
 }
 
 void BM_PostPage20(benchmark::State& state) {

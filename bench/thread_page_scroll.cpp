@@ -20,6 +20,7 @@
 #include "Platform/UI/UIWindow.h"
 
 #include "PostRecord.h"
+#include "RenderFrame.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -31,23 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Posts first .. first + count - 1 of a thread, as the forum sends a page of them.
-std::string postsReply(int first, int count) {
-    nlohmann::ordered_json page = {{"total", "137"}, {"posts", nlohmann::ordered_json::array()}};
-    for (int i = first; i < first + count; ++i) {
-        std::string body;
-        for (int k = 0; k < 6; ++k)
-            body += "这是第" + std::to_string(i) + "楼的回复，说说今天的天气和交通。<img src=\"static/image/smiley/" +
-                    "tiger/" + std::to_string(k + 1) + ".gif\" smilieid=\"1\"><br /><br />";
-        body += "详情见<a href=\"http://127.0.0.1:9/t\">http://127.0.0.1:9/thread-" + std::to_string(i) +
-                ".html</a><br /><br />";
-        body += "<face src='tiger/12.gif'><b>加粗</b>后面的文字比较长，需要在行尾换行才能放下全部内容。";
-        if (i % 3 == 0) body += "<br /><br /><img src='http://127.0.0.1:9/pic" + std::to_string(i) + ".thumb.jpg'>";
-        page["posts"].push_back(benchPostRecord(i, body, "http://127.0.0.1:9/"));
-    }
-    return page.dump();
-}
 
 std::vector<std::shared_ptr<Post>> postsOf(const std::string& reply) {
     NetworkHeader header;
@@ -103,16 +87,6 @@ std::shared_ptr<UIView> rowOf(const Post& post, ZBTableViewCache& cache, CGFloat
     return row;
 }
 
-void renderFrame(UIWindow& window, cairo_surface_t* surface) {
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, 2, 2);
-    {
-        CGContext ctx(cr, 2);
-        window.render(ctx);
-    }
-    cairo_destroy(cr);
-}
-
 void BM_ThreadPageScroll(benchmark::State& state) {
     setUpForum();
     const int count = int(state.range(0));
@@ -128,7 +102,7 @@ void BM_ThreadPageScroll(benchmark::State& state) {
         window->addSubview(scroll);
         CGFloat y = 0;
         int idx = 0;
-        for (const auto& post : postsOf(postsReply(0, count))) {
+        for (const auto& post : postsOf(benchPostsPage(0, count))) {
             post->setCacheKey(key);
             post->setIdx(idx++);
             post->countHeight();
@@ -139,7 +113,7 @@ void BM_ThreadPageScroll(benchmark::State& state) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
         for (CGFloat offset = 0; offset + 480 <= y; offset += 240) {
             scroll->setContentOffset(CGPointMake(0, offset));
-            renderFrame(*window, surface);
+            benchRenderFrame(*window, surface);
         }
         cairo_surface_destroy(surface);
         resident = residentMegabytes();
@@ -163,7 +137,7 @@ public:
 
 std::shared_ptr<NetworkHeader> pageHeader(int page) {
     NetworkBeanList beans;
-    for (const auto& post : postsOf(postsReply((page - 1) * 20, 20)))
+    for (const auto& post : postsOf(benchPostsPage((page - 1) * 20, 20)))
         beans.push_back(post);
     auto header = std::make_shared<NetworkHeader>();
     header->setReqType(106);

@@ -14,6 +14,8 @@
 #include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UIWindow.h"
 
+#include "RenderFrame.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -61,13 +63,7 @@ void BM_ComposerFrameWithPanel(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
     for (auto _ : state) {
         writer->faceContainer()->setNeedsDisplay();
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 2, 2);
-        {
-            CGContext ctx(cr, 2);
-            window->render(ctx);
-        }
-        cairo_destroy(cr);
+        benchRenderFrame(*window, surface);
     }
     cairo_surface_destroy(surface);
     window->setRootViewController(nullptr);

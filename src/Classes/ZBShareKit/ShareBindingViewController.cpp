@@ -2,6 +2,7 @@
 
 #include "Classes/Utils/RWUICreator.h"
 #include "Classes/ZBShareKit/QQWeibo/QQWeiboAuthorizeView.h"
+#include "Classes/ZBShareKit/ShareAuthorization.h"
 #include "Classes/ZBShareKit/QQWeibo/QQWeiboData.h"
 #include "Classes/ZBShareKit/SinaWeibo/SinaWeiboAuthorizeView.h"
 #include "Classes/ZBShareKit/SinaWeibo/SinaWeiboData.h"
@@ -113,16 +114,7 @@ void ShareBindingViewController::didDismissWithButtonIndex(UIAlertView*, int but
 }
 
 void ShareBindingViewController::openAuthorization(const std::shared_ptr<ZBShareAuthData>& record) {
-    std::shared_ptr<ZBAuthorizeView> page;
-    if (record->platformName() == QQWeiboData::kPlatformName)
-        page = std::make_shared<QQWeiboAuthorizeView>();
-    else if (record->platformName() == SinaWeiboData::kPlatformName)
-        page = std::make_shared<SinaWeiboAuthorizeView>();
-    if (!page) return;
-    auto manager = ZBShareManager::sharedInstance();
-    page->setAuthDelegate(manager);
-    manager->setShareDelegate(std::dynamic_pointer_cast<ZBShareDelegate>(shared_from_this()));
-    presentModalViewController(UINavigationController::initWithRootViewController(page), true);
+    zb_share::presentAuthorization(*this, record, std::dynamic_pointer_cast<ZBShareDelegate>(shared_from_this()));
 }
 
 void ShareBindingViewController::authPlatform(int, bool, const std::shared_ptr<ZBShareAuthData>&) {

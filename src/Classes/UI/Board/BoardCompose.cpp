@@ -5,10 +5,15 @@
 #include "Classes/SystemManagers/Globals.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Classes/UI/writer/WriterViewController.h"
+#include "Classes/ZBLibrary/Utils/ZBUtil.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Graphics/UIColor.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UIAlertView.h"
+#include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UINavigationController.h"
+#include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UIViewController.h"
 
 #include <array>
@@ -77,6 +82,20 @@ void composeInBoard(const std::shared_ptr<UIViewController>& page, const std::sh
     // The tabs' compose buttons check the posting right; a board page is no way around it.
     if (!hasPostingRight()) return showNoPostingRight();
     openNewThreadComposer(page->navigationController(), forum);
+}
+
+std::shared_ptr<UIButton> setUpBoardPage(UIViewController& page, const std::shared_ptr<Forum>& forum,
+                                         std::function<void(UIControl*)> action) {
+    page.view()->setBackgroundColor(UIColor::colorWithRed(240 / 255.0, 240 / 255.0, 240 / 255.0, 1));
+    if (forum) page.setTitle(ZBUtil::flattenHTML(forum->name()));
+    auto button = makeComposeButton(std::move(action));
+    page.navigationItem()->setRightBarButtonItem(UIBarButtonItem::initWithCustomView(button));
+    return button;
+}
+
+int observeAddedPosts(std::function<void()> onAdded) {
+    return NSNotificationCenter::defaultCenter().addObserverForName(
+        kAddedPostNotification, nullptr, [onAdded = std::move(onAdded)](const NSNotification&) { onAdded(); });
 }
 
 } // namespace board_compose

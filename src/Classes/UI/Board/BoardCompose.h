@@ -40,4 +40,21 @@ std::shared_ptr<UIButton> makeComposeButton(std::function<void(UIControl*)> acti
 // who may not post, else the composer for a new thread in `forum` on the page's navigation controller.
 void composeInBoard(const std::shared_ptr<UIViewController>& page, const std::shared_ptr<Forum>& forum);
 
+// What both board pages do first when their view loads: the light grey background, the board's name (nil: the
+// title is left as it is) and the compose button, `action` on touch, as the right item. Returns the button.
+std::shared_ptr<UIButton> setUpBoardPage(UIViewController& page, const std::shared_ptr<Forum>& forum,
+                                         std::function<void(UIControl*)> action);
+
+// Calls `onAdded` on every kAddedPostNotification; returns the observer's token.
+int observeAddedPosts(std::function<void()> onAdded);
+
+// A board page's list reloads whenever a thread or reply was published anywhere. The page is held weakly and its
+// list looked up at each post, so a page whose view was unloaded reloads nothing.
+template <class Page>
+int reloadListOnAddedPost(const std::weak_ptr<Page>& page) {
+    return observeAddedPosts([page] {
+        if (auto self = page.lock(); self && self->sndBoardTableCtrl()) self->sndBoardTableCtrl()->refreshManually();
+    });
+}
+
 } // namespace board_compose

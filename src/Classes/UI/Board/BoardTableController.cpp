@@ -41,11 +41,7 @@ void BoardTableController::registerNibClass() {
 void BoardTableController::viewDidLoad() {
     ZBTableController::viewDidLoad();
     setCellNibName("BoardCell");
-    const auto black = UIColor::blackColor();
-    if (auto h = refreshHeaderView())
-        h->resetLabelColor(black, UIImage::imageNamed("blackArrow.png"), UIActivityIndicatorViewStyleGray);
-    if (auto f = refreshFooterView())
-        f->resetLabelColor(black, UIImage::imageNamed("blackArrowUp.png"), UIActivityIndicatorViewStyleGray);
+    usePullViewsOnLight();
 }
 
 void BoardTableController::viewWillAppear(bool animated) {

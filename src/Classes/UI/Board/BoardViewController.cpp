@@ -63,15 +63,9 @@ void BoardViewController::viewDidLoad() {
     cacheHeaders_.reserve(20);
 
     view()->setBackgroundColor(UIColor::colorWithRed(240 / 255.0, 240 / 255.0, 240 / 255.0, 1));
-    auto refresh = UIButton::buttonWithType(UIButtonTypeCustom);
-    refresh->setFrame(CGRectMake(20, 0, 24, 24));
-    refresh->setBackgroundImage(UIImage::imageNamed("btn_nav_refresh.png"), UIControlStateNormal);
-    refresh->addTarget(
-        [weak](UIControl* sender, UIEvent*) {
-            if (auto s = weak.lock()) s->refreshAction(sender);
-        },
-        UIControlEventTouchUpInside);
-    leftBtn_ = UIBarButtonItem::initWithCustomView(refresh);
+    leftBtn_ = tab_root::makeRefreshItem([weak](UIControl* sender) {
+        if (auto s = weak.lock()) s->refreshAction(sender);
+    });
     navigationItem()->setLeftBarButtonItem(leftBtn_);
 
     if (boardSegment_) {
@@ -104,20 +98,7 @@ void BoardViewController::viewDidLoad() {
 void BoardViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     auto self = std::static_pointer_cast<BoardViewController>(shared_from_this());
-    if (isLogined && gLoginUser) {
-        if (!titleView_) {
-            titleView_ = LoadedTitleView::initWithFrame(CGRectMake(0, 0, 200, 44));
-            titleView_->setDelegate(self);
-            titleView_->setClipsToBounds(false);
-            titleView_->show();
-            navigationItem()->setTitleView(titleView_);
-        }
-        titleView_->changeTitle(gLoginUser->username());
-        titleView_->setNeedsDisplay();
-    } else {
-        navigationItem()->setTitleView(nullptr);
-        titleView_.reset();
-    }
+    tab_root::updateMemberTitleView(titleView_, *navigationItem(), self);
     if (!rightBtn_) {
         std::weak_ptr<BoardViewController> weak = self;
         rightBtn_ = board_compose::makeComposeButton([weak](UIControl* sender) {
@@ -159,14 +140,7 @@ void BoardViewController::viewDidUnload() {
 // ---- the navigation bar
 
 void BoardViewController::showRefreshActivty() {
-    auto busy = std::make_shared<UIView>(CGRectMake(0, 0, 35, 30));
-    busy->setBackgroundColor(UIColor::clearColor());
-    busy->setTag(kBusyViewTag);
-    auto spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyleWhite);
-    spinner->setCenter(CGPoint{17, 15});
-    spinner->startAnimating();
-    busy->addSubview(spinner);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(busy));
+    tab_root::showRefreshSpinner(*navigationItem());
 }
 
 void BoardViewController::stopLoading() {
@@ -288,20 +262,14 @@ void BoardViewController::endGroupReply(const BoardBackViewPtr& asker) {
     if (maskBgView_ && !boardsRequest_) maskBgView_->setHidden(true);
 }
 
-void BoardViewController::networkFinished(const std::shared_ptr<NetworkHeader>& header) {
-    if (!header) return;
-    auto keep = shared_from_this();
-    if (header == groupsRequest_) {
-        groupsRequest_.reset();
-        if (lastHitBackView_ && lastHitBackView_->loadingAct()) lastHitBackView_->loadingAct()->stopAnimating();
-        if (maskBgView_ && !boardsRequest_) maskBgView_->setHidden(true);
-        stopLoading();
-        tableDatas_ = header->data().beansAs<Forum>();
-        reloadCacheViews();
-        if (boardTableView_) boardTableView_->reloadData();
-        if (!cacheHeaders_.empty()) hitBoardBackView(cacheHeaders_.front().get());
-        return;
-    }
+void BoardViewController::endGroupsRequest() {
+    groupsRequest_.reset();
+    if (lastHitBackView_ && lastHitBackView_->loadingAct()) lastHitBackView_->loadingAct()->stopAnimating();
+    if (maskBgView_ && !boardsRequest_) maskBgView_->setHidden(true);
+    stopLoading();
+}
+
+bool BoardViewController::endBoardsReply(const std::shared_ptr<NetworkHeader>& header) {
     // A group's boards: its own request, or one that a refresh or a later header made stale.
     BoardBackViewPtr asker;
     for (auto it = asked_.begin(); it != asked_.end(); ++it)
@@ -310,10 +278,28 @@ void BoardViewController::networkFinished(const std::shared_ptr<NetworkHeader>& 
             asked_.erase(it);
             break;
         }
-    if (header != boardsRequest_) return endGroupReply(asker);
+    if (header != boardsRequest_) {
+        endGroupReply(asker);
+        return false;
+    }
     boardsRequest_.reset();
     endGroupReply(asker);
     stopLoading();
+    return true;
+}
+
+void BoardViewController::networkFinished(const std::shared_ptr<NetworkHeader>& header) {
+    if (!header) return;
+    auto keep = shared_from_this();
+    if (header == groupsRequest_) {
+        endGroupsRequest();
+        tableDatas_ = header->data().beansAs<Forum>();
+        reloadCacheViews();
+        if (boardTableView_) boardTableView_->reloadData();
+        if (!cacheHeaders_.empty()) hitBoardBackView(cacheHeaders_.front().get());
+        return;
+    }
+    if (!endBoardsReply(header)) return;
     boardDicDatas_[boardsFid_] = header->data().beansAs<Forum>();
     reloadCacheViews();
     if (boardTableView_) boardTableView_->reloadData();
@@ -323,23 +309,10 @@ void BoardViewController::networkFailed(const std::shared_ptr<NetworkHeader>& he
     if (!header) return;
     auto keep = shared_from_this();
     if (header == groupsRequest_) {
-        groupsRequest_.reset();
-        if (lastHitBackView_ && lastHitBackView_->loadingAct()) lastHitBackView_->loadingAct()->stopAnimating();
-        if (maskBgView_ && !boardsRequest_) maskBgView_->setHidden(true);
-        stopLoading();
+        endGroupsRequest();
         return;
     }
-    BoardBackViewPtr asker;
-    for (auto it = asked_.begin(); it != asked_.end(); ++it)
-        if (it->request == header) {
-            asker = it->header;
-            asked_.erase(it);
-            break;
-        }
-    if (header != boardsRequest_) return endGroupReply(asker);
-    boardsRequest_.reset();
-    endGroupReply(asker);
-    stopLoading();
+    endBoardsReply(header);
 }
 
 // ---- the hot and favourite list's loads

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/UI/Board/BoardBackView.h"
+#include "Classes/UI/TabRootChrome.h"
 #include "Classes/Utils/CustomSegment.h"
 #include "Classes/Utils/LoadedTitleView.h"
 #include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableDelegate.h"
@@ -35,7 +36,7 @@ public:
     static constexpr const char* kIcon = "icon_board.png";
     static constexpr const char* kNavigationTitle = "Tarvel论坛";
     // The busy view that stands in for the refresh button while a load runs.
-    static constexpr int kBusyViewTag = 1009;
+    static constexpr int kBusyViewTag = tab_root::kBusyViewTag;
     static constexpr CGFloat kHeaderHeight = 36;
 
     BoardViewController();
@@ -99,6 +100,10 @@ private:
     // What every reply of a group request does, whoever it was for: the asking header's spinner stops, and the
     // mask goes once no group is loading.
     void endGroupReply(const BoardBackViewPtr& asker);
+    // The groups' request ended: its spinner and the mask go, and the refresh button comes back.
+    void endGroupsRequest();
+    // A group's boards came back or failed: true when `header` is the boards request still awaited.
+    bool endBoardsReply(const std::shared_ptr<NetworkHeader>& header);
     void showList(const std::string& type);
 
     std::shared_ptr<CustomSegment> boardSegment_;

@@ -25,15 +25,11 @@ ChildBoardViewController::~ChildBoardViewController() {
 
 void ChildBoardViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    view()->setBackgroundColor(UIColor::colorWithRed(240 / 255.0, 240 / 255.0, 240 / 255.0, 1));
-    if (selectedForum_) setTitle(ZBUtil::flattenHTML(selectedForum_->name()));
-
     std::weak_ptr<ChildBoardViewController> weak =
         std::static_pointer_cast<ChildBoardViewController>(shared_from_this());
-    writeBtn_ = board_compose::makeComposeButton([weak](UIControl* sender) {
+    writeBtn_ = board_compose::setUpBoardPage(*this, selectedForum_, [weak](UIControl* sender) {
         if (auto self = weak.lock()) self->writeBtnAction(sender);
     });
-    navigationItem()->setRightBarButtonItem(UIBarButtonItem::initWithCustomView(writeBtn_));
 
     if (auto list = sndBoardTableCtrl_) {
         list->setCellType("childPost");
@@ -42,12 +38,7 @@ void ChildBoardViewController::viewDidLoad() {
         list->refreshManually();
     }
 
-    if (!addedPostToken_)
-        addedPostToken_ = NSNotificationCenter::defaultCenter().addObserverForName(
-            board_compose::kAddedPostNotification, nullptr, [weak](const NSNotification&) {
-                if (auto self = weak.lock(); self && self->sndBoardTableCtrl_)
-                    self->sndBoardTableCtrl_->refreshManually();
-            });
+    if (!addedPostToken_) addedPostToken_ = board_compose::reloadListOnAddedPost(weak);
 }
 
 void ChildBoardViewController::viewWillAppear(bool animated) {

@@ -46,11 +46,7 @@ void SndBoardTableController::viewDidLoad() {
 }
 
 void SndBoardTableController::resetPullColours() {
-    const auto black = UIColor::blackColor();
-    if (auto h = refreshHeaderView())
-        h->resetLabelColor(black, UIImage::imageNamed("blackArrow.png"), UIActivityIndicatorViewStyleGray);
-    if (auto f = refreshFooterView())
-        f->resetLabelColor(black, UIImage::imageNamed("blackArrowUp.png"), UIActivityIndicatorViewStyleGray);
+    usePullViewsOnLight();
 }
 
 void SndBoardTableController::setCellType(const std::string& type) {

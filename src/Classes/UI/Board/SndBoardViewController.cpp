@@ -61,14 +61,10 @@ std::string SndBoardViewController::kindForSegment(bool hasChild, int index) {
 
 void SndBoardViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    view()->setBackgroundColor(UIColor::colorWithRed(240 / 255.0, 240 / 255.0, 240 / 255.0, 1));
-    if (selectedForum_) setTitle(ZBUtil::flattenHTML(selectedForum_->name()));
-
     std::weak_ptr<SndBoardViewController> weak = std::static_pointer_cast<SndBoardViewController>(shared_from_this());
-    writeBtn_ = board_compose::makeComposeButton([weak](UIControl* sender) {
+    writeBtn_ = board_compose::setUpBoardPage(*this, selectedForum_, [weak](UIControl* sender) {
         if (auto self = weak.lock()) self->writeBtnAction(sender);
     });
-    navigationItem()->setRightBarButtonItem(UIBarButtonItem::initWithCustomView(writeBtn_));
 
     const bool hasChild = selectedForum_ && selectedForum_->hasChild();
     if (sndBoardSegment_) {
@@ -91,12 +87,7 @@ void SndBoardViewController::viewDidLoad() {
         list->refreshManually();
     }
 
-    if (!addedPostToken_)
-        addedPostToken_ = NSNotificationCenter::defaultCenter().addObserverForName(
-            board_compose::kAddedPostNotification, nullptr, [weak](const NSNotification&) {
-                if (auto self = weak.lock(); self && self->sndBoardTableCtrl_)
-                    self->sndBoardTableCtrl_->refreshManually();
-            });
+    if (!addedPostToken_) addedPostToken_ = board_compose::reloadListOnAddedPost(weak);
 }
 
 void SndBoardViewController::viewWillAppear(bool animated) {

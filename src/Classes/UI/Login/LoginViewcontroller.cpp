@@ -7,6 +7,7 @@
 #include "Classes/UI/Login/SavedLogin.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 #include "Classes/ZBStat/ZBStat.h"
+#include "Classes/Utils/WaitingHud.h"
 #include "Platform/Device/UsageAnalytics.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
@@ -193,29 +194,14 @@ void LoginViewcontroller::loginBtnAction() {
     }
 
     loading_ = true;
-    auto keyWindow = UIWindow::keyWindow();
-    auto window = view()->window() ? view()->window() : keyWindow;
-    if (window) {
-        HUD_ = UIProgressHUD::initWithWindow(keyWindow ? keyWindow : window);
-        window->addSubview(HUD_);
-        HUD_->setDelegate(self());
-        // The HUD keeps the screen (its target) alive until the task has returned and it is hidden.
-        HUD_->showWhileExecuting([this] { hudWaiting(); }, self(), true);
-        HUD_->setLabelText(kLoggingInLabel);
-    }
+    if (auto hud = waiting_hud::show(self(), loading_, kLoggingInLabel)) HUD_ = hud;
 
     closeKeyboard();
     sendLogin(name, password);
 }
 
-void LoginViewcontroller::hudWaiting() {
-    while (loading_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 void LoginViewcontroller::hudWasHidden(UIProgressHUD* hud) {
-    if (hud) hud->removeFromSuperview();
-    if (HUD_.get() == hud) HUD_.reset();
+    waiting_hud::release(HUD_, hud);
 }
 
 void LoginViewcontroller::sendLogin(const std::string& name, const std::string& password) {

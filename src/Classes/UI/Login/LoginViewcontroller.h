@@ -75,7 +75,6 @@ public:
     // --- the refusal alert: 0 "取消", 1 "确定" (retry).
     void clickedButtonAtIndex(UIAlertView* alertView, int buttonIndex) override;
     // --- the HUD
-    void hudWaiting();
     void hudWasHidden(UIProgressHUD* hud) override;
 
     // --- accessors

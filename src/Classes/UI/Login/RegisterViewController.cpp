@@ -8,6 +8,7 @@
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 #include "Classes/ZBLibrary/Utils/ZBUtil.h"
 #include "Classes/ZBStat/ZBStat.h"
+#include "Classes/Utils/WaitingHud.h"
 #include "Platform/Device/UsageAnalytics.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -151,16 +152,7 @@ void RegisterViewController::commitBtnAction() {
     const std::string email = emailText_->text();
 
     loading_ = true;
-    auto keyWindow = UIWindow::keyWindow();
-    auto window = view()->window() ? view()->window() : keyWindow;
-    if (window) {
-        HUD_ = UIProgressHUD::initWithWindow(keyWindow ? keyWindow : window);
-        window->addSubview(HUD_);
-        HUD_->setDelegate(self());
-        HUD_->setLabelText(kRegisteringLabel);
-        // The HUD keeps the screen (its target) alive until the task has returned and it is hidden.
-        HUD_->showWhileExecuting([this] { hudWaiting(); }, self(), true);
-    }
+    if (auto hud = waiting_hud::show(self(), loading_, kRegisteringLabel)) HUD_ = hud;
     closeKeyboard();
 
     auto header = gNetworkManager ? gNetworkManager->regist(name, password, kDeviceIdText, email, self()) : nullptr;
@@ -173,14 +165,8 @@ void RegisterViewController::commitBtnAction() {
     sentPassword_ = password;
 }
 
-void RegisterViewController::hudWaiting() {
-    while (loading_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 void RegisterViewController::hudWasHidden(UIProgressHUD* hud) {
-    if (hud) hud->removeFromSuperview();
-    if (HUD_.get() == hud) HUD_.reset();
+    waiting_hud::release(HUD_, hud);
 }
 
 void RegisterViewController::networkFinished(const std::shared_ptr<NetworkHeader>& header) {

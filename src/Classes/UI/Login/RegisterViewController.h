@@ -55,7 +55,6 @@ public:
     // --- NetworkProtocol: the registration (108).
     void networkFinished(const std::shared_ptr<NetworkHeader>& header) override;
     void networkFailed(const std::shared_ptr<NetworkHeader>& header) override;
-    void hudWaiting();
     void hudWasHidden(UIProgressHUD* hud) override;
 
     // --- accessors

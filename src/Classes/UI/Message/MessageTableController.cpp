@@ -64,12 +64,7 @@ void MessageTableController::viewDidLoad() {
     ZBTableController::viewDidLoad();
     lastEditIndex_ = -1;
     setCellNibName("MessageCell");
-    if (_refreshHeaderView)
-        _refreshHeaderView->resetLabelColor(UIColor::blackColor(), UIImage::imageNamed("blackArrow.png"),
-                                            UIActivityIndicatorViewStyleGray);
-    if (_refreshFooterView)
-        _refreshFooterView->resetLabelColor(UIColor::blackColor(), UIImage::imageNamed("blackArrowUp.png"),
-                                            UIActivityIndicatorViewStyleGray);
+    usePullViewsOnLight();
     isLastRow_ = false;
 }
 

@@ -5,6 +5,7 @@
 #include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/More/PageReport.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Classes/Utils/WaitingHud.h"
 #include "Platform/Device/UIDevice.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Graphics/UIColor.h"
@@ -129,17 +130,7 @@ void OpinionViewController::finishBtnAction() {
     }
 
     loading_ = true;
-    auto keyWindow = UIWindow::keyWindow();
-    auto window = view()->window() ? view()->window() : keyWindow;
-    if (window) {
-        HUD_ = UIProgressHUD::initWithWindow(keyWindow ? keyWindow : window);
-        window->addSubview(HUD_);
-        HUD_->setDelegate(self());
-        // The HUD keeps the screen (its target) alive until the task has returned and it is hidden, so the
-        // screen may pop itself meanwhile.
-        HUD_->showWhileExecuting([this] { hudWaiting(); }, self(), true);
-        HUD_->setLabelText(kSendingLabel);
-    }
+    if (auto hud = waiting_hud::show(self(), loading_, kSendingLabel)) HUD_ = hud;
 
     const std::optional<std::string> uid =
         gLoginUser ? std::optional<std::string>(gLoginUser->uid()) : std::optional<std::string>();
@@ -150,14 +141,8 @@ void OpinionViewController::finishBtnAction() {
     }
 }
 
-void OpinionViewController::hudWaiting() {
-    while (loading_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 void OpinionViewController::hudWasHidden(UIProgressHUD* hud) {
-    if (hud) hud->removeFromSuperview();
-    if (HUD_.get() == hud) HUD_.reset();
+    waiting_hud::release(HUD_, hud);
 }
 
 void OpinionViewController::networkFinished(const std::shared_ptr<NetworkHeader>&) {

@@ -48,7 +48,6 @@ public:
     void networkFinished(const std::shared_ptr<NetworkHeader>& header) override;
     void networkFailed(const std::shared_ptr<NetworkHeader>& header) override;
     // --- the HUD
-    void hudWaiting();
     void hudWasHidden(UIProgressHUD* hud) override;
 
     const std::shared_ptr<UILabel>& hiddenLb() const { return hiddenLb_; }

@@ -5,6 +5,7 @@
 #include "Classes/ZBShareKit/ShareBindingViewController.h"
 #include "Classes/UI/More/UploadPicSettingViewController.h"
 #include "Classes/ZBLibrary/Managers/ZBFileManager.h"
+#include "Classes/Utils/WaitingHud.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -336,15 +337,7 @@ void SetViewController::reloadCacheRow() {
 void SetViewController::clearCacheThread() {
     if (loading_) return;
     loading_ = true;
-    auto keyWindow = UIWindow::keyWindow();
-    auto window = view()->window() ? view()->window() : keyWindow;
-    if (window) {
-        HUD_ = UIProgressHUD::initWithWindow(keyWindow ? keyWindow : window);
-        window->addSubview(HUD_);
-        HUD_->setDelegate(self());
-        HUD_->showWhileExecuting([this] { hudWaiting(); }, self(), true);
-        HUD_->setLabelText(kClearing);
-    }
+    if (auto hud = waiting_hud::show(self(), loading_, kClearing)) HUD_ = hud;
     std::weak_ptr<SetViewController> weak = self();
     auto files = gFilemanager;
     runOnWorker<bool>([files] { return files && files->clearCachedImages(); },
@@ -364,12 +357,6 @@ void SetViewController::cacheCleared(bool ok) {
     loading_ = false;
 }
 
-void SetViewController::hudWaiting() {
-    while (loading_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 void SetViewController::hudWasHidden(UIProgressHUD* hud) {
-    if (hud) hud->removeFromSuperview();
-    if (HUD_.get() == hud) HUD_.reset();
+    waiting_hud::release(HUD_, hud);
 }

@@ -75,7 +75,6 @@ public:
     // --- the cache work
     void countFileSizeThread();
     void clearCacheThread();
-    void hudWaiting();
     void hudWasHidden(UIProgressHUD* hud) override;
 
     // --- accessors

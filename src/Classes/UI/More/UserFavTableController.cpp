@@ -54,11 +54,7 @@ void UserFavTableController::viewDidLoad() {
     ZBTableController::viewDidLoad();
     lastEditIndex_ = -1;
     if (cellNibName().empty()) setCellNibName("BoardCell");
-    const auto black = UIColor::blackColor();
-    if (auto h = refreshHeaderView())
-        h->resetLabelColor(black, UIImage::imageNamed("blackArrow.png"), UIActivityIndicatorViewStyleGray);
-    if (auto f = refreshFooterView())
-        f->resetLabelColor(black, UIImage::imageNamed("blackArrowUp.png"), UIActivityIndicatorViewStyleGray);
+    usePullViewsOnLight();
 }
 
 void UserFavTableController::viewWillAppear(bool animated) {

@@ -48,10 +48,7 @@ void HomeTableController::registerNibClass() {
 void HomeTableController::viewDidLoad() {
     ZBTableController::viewDidLoad();
     setCellNibName(FocusCell::kNibName);
-    if (_refreshHeaderView)
-        _refreshHeaderView->resetLabelColor(UIColor::blackColor(), UIImage::imageNamed("blackArrow.png"), 2);
-    if (_refreshFooterView)
-        _refreshFooterView->resetLabelColor(UIColor::blackColor(), UIImage::imageNamed("blackArrowUp.png"), 2);
+    usePullViewsOnLight();
 }
 
 void HomeTableController::viewWillAppear(bool animated) {

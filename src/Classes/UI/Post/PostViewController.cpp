@@ -87,17 +87,10 @@ void PostViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     view()->setBackgroundColor(UIColor::colorWithRed(240 / 255.0, 240 / 255.0, 240 / 255.0, 1));
     std::weak_ptr<UIResponder> weak = weak_from_this();
-    auto on = [weak](void (PostViewController::*method)(UIControl*)) -> UIControl::Action {
-        return [weak, method](UIControl* sender, UIEvent*) {
-            if (auto self = std::dynamic_pointer_cast<PostViewController>(weak.lock())) (self.get()->*method)(sender);
-        };
-    };
 
-    auto refresh = UIButton::buttonWithType(UIButtonTypeCustom);
-    refresh->setFrame(CGRectMake(20, 0, 24, 24));
-    refresh->setBackgroundImage(UIImage::imageNamed("btn_nav_refresh.png"), UIControlStateNormal);
-    refresh->addTarget(on(&PostViewController::refreshAction), UIControlEventTouchUpInside);
-    leftBtn_ = UIBarButtonItem::initWithCustomView(refresh);
+    leftBtn_ = tab_root::makeRefreshItem([weak](UIControl* sender) {
+        if (auto self = std::dynamic_pointer_cast<PostViewController>(weak.lock())) self->refreshAction(sender);
+    });
     navigationItem()->setLeftBarButtonItem(leftBtn_);
 
     if (postSegment_) {
@@ -171,20 +164,8 @@ void PostViewController::removeObservers() {
 void PostViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     auto item = navigationItem();
-    if (isLogined && gLoginUser) {
-        if (!titleView_) {
-            titleView_ = LoadedTitleView::initWithFrame(CGRectMake(0, 0, 200, 44));
-            titleView_->setDelegate(std::static_pointer_cast<UIViewController>(weak_from_this().lock()));
-            titleView_->setClipsToBounds(false);
-            titleView_->show();
-            item->setTitleView(titleView_);
-        }
-        titleView_->changeTitle(gLoginUser->username());
-        titleView_->setNeedsDisplay();
-    } else {
-        item->setTitleView(nullptr);
-        titleView_.reset();
-    }
+    tab_root::updateMemberTitleView(titleView_, *item,
+                                    std::static_pointer_cast<UIViewController>(weak_from_this().lock()));
 
     if (!rightBtn_) {
         std::weak_ptr<UIResponder> weak = weak_from_this();
@@ -221,14 +202,7 @@ void PostViewController::viewDidUnload() {
 }
 
 void PostViewController::showRefreshActivty() {
-    auto busy = std::make_shared<UIView>(CGRectMake(0, 0, 35, 30));
-    busy->setBackgroundColor(UIColor::clearColor());
-    busy->setTag(kBusyViewTag);
-    auto spinner = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyleWhite);
-    spinner->setCenter(CGPoint{17, 15});
-    spinner->startAnimating();
-    busy->addSubview(spinner);
-    navigationItem()->setLeftBarButtonItem(UIBarButtonItem::initWithCustomView(busy));
+    tab_root::showRefreshSpinner(*navigationItem());
 }
 
 void PostViewController::refreshAction(UIControl*) {

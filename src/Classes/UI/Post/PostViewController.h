@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/UI/Post/SliderView.h"
+#include "Classes/UI/TabRootChrome.h"
 #include "Classes/Utils/CustomSegment.h"
 #include "Classes/Utils/LoadedTitleView.h"
 #include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableDelegate.h"
@@ -34,7 +35,7 @@ public:
     static constexpr const char* kIcon = "icon_post.png";
     static constexpr const char* kNavigationTitle = "Tarvel论坛";
     static constexpr const char* kPageName = "首页";
-    static constexpr int kBusyViewTag = 1009;
+    static constexpr int kBusyViewTag = tab_root::kBusyViewTag;
     static constexpr int kSlideCount = 5;
     static constexpr CGFloat kSlideWidth = 320;
 

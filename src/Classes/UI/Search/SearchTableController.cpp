@@ -43,11 +43,7 @@ void SearchTableController::registerNibClass() {
 void SearchTableController::viewDidLoad() {
     ZBTableController::viewDidLoad();
     setCellNibName(FocusCell::kNibName);
-    // Style 2: the grey spinner.
-    if (_refreshHeaderView)
-        _refreshHeaderView->resetLabelColor(UIColor::blackColor(), UIImage::imageNamed("blackArrow.png"), 2);
-    if (_refreshFooterView)
-        _refreshFooterView->resetLabelColor(UIColor::blackColor(), UIImage::imageNamed("blackArrowUp.png"), 2);
+    usePullViewsOnLight();
 }
 
 void SearchTableController::viewWillAppear(bool animated) {

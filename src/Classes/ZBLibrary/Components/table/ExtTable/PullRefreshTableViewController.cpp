@@ -1,7 +1,12 @@
 #include "Classes/ZBLibrary/Components/table/ExtTable/PullRefreshTableViewController.h"
 
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Classes/ZBLibrary/Components/table/ExtTable/RefreshTableFooterView.h"
+#include "Classes/ZBLibrary/Components/table/ExtTable/RefreshTableHeaderView.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Graphics/UIColor.h"
+#include "Platform/Graphics/UIImage.h"
+#include "Platform/UI/UIActivityIndicatorView.h"
 
 PullRefreshTableViewController::PullRefreshTableViewController() = default;
 
@@ -174,4 +179,14 @@ bool PullRefreshTableViewController::refreshTableFooterDataSourceIsLoading(Refre
 
 std::optional<double> PullRefreshTableViewController::refreshTableFooterDataSourceLastUpdated(RefreshTableFooterView*) {
     return tarvel::RunLoop::main().clock().wallTime();
+}
+
+void PullRefreshTableViewController::usePullViewsOnLight() {
+    const auto black = UIColor::blackColor();
+    if (_refreshHeaderView)
+        _refreshHeaderView->resetLabelColor(black, UIImage::imageNamed("blackArrow.png"),
+                                            UIActivityIndicatorViewStyleGray);
+    if (_refreshFooterView)
+        _refreshFooterView->resetLabelColor(black, UIImage::imageNamed("blackArrowUp.png"),
+                                            UIActivityIndicatorViewStyleGray);
 }

@@ -64,6 +64,8 @@ public:
     // --- state
     const std::shared_ptr<RefreshTableHeaderView>& refreshHeaderView() const { return _refreshHeaderView; }
     const std::shared_ptr<RefreshTableFooterView>& refreshFooterView() const { return _refreshFooterView; }
+    // Pull views for a list on a light background: black text and arrows, the grey spinner.
+    void usePullViewsOnLight();
     bool isReloading() const { return _reloading; }
     bool isMoreing() const { return _moreing; }
     unsigned page() const { return page_; }
