@@ -2,6 +2,8 @@
 #include "HostTestTree.h"
 #include "Platform/UI/HostHooks.h"
 #include "Platform/UI/UIActivityIndicatorView.h"
+#include "Platform/UI/UITableView.h"
+#include "Platform/UI/UITableViewCell.h"
 #include "support/ParamName.h"
 #include "support/TempHome.h"
 #include "support/UiDriver.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 using tarvel::host::HeadlessHost;
@@ -249,4 +252,39 @@ TEST_F(HostTest, TheFrameAfterAnAnimationEndsShowsItsEndState) {
     EXPECT_EQ(pixel(s, 20, 2 * 310), 0xFFFF0000u); // the band at its end, (10, 310) in points
     EXPECT_EQ(pixel(s, 20, 2 * 110), 0xFFFFFFFFu); // nothing left where it started
     EXPECT_FALSE(ui.host().needsFrame());
+}
+
+namespace {
+
+// Rows by their titles; remembers which was selected.
+class TitledRows : public UITableViewDataSource, public UITableViewDelegate {
+public:
+    std::vector<std::string> titles;
+    std::optional<int> selected;
+    int numberOfRowsInSection(UITableView*, int) override { return int(titles.size()); }
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView*, NSIndexPath ip) override {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyleDefault, "row");
+        cell->textLabel()->setText(titles[size_t(ip.row)]);
+        return cell;
+    }
+    void didSelectRowAtIndexPath(UITableView*, NSIndexPath ip) override { selected = ip.row; }
+};
+
+} // namespace
+
+// A script taps a row of a table reloaded after the last frame by its text: the host looks at what the next frame
+// would show, not at the rows of the last one.
+TEST_F(HostTest, ScriptFindsTheRowsOfATableReloadedSinceTheLastFrame) {
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 300, 320, 180));
+    auto rows = std::make_shared<TitledRows>();
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    tree.window->addSubview(table);
+    ui.host().renderFrame();
+    rows->titles = {"设置", "关于"};
+    table->reloadData();
+    std::istringstream script("tap 关于\n");
+    std::string error;
+    ASSERT_TRUE(ui.host().runScript(script, home.path() / "out", &error)) << error;
+    EXPECT_EQ(rows->selected, std::optional<int>(1));
 }

@@ -108,8 +108,12 @@ bool HeadlessHost::writeDump(const fs::path& textFile) const {
 
 std::vector<std::shared_ptr<UIView>> HeadlessHost::findAll(const std::function<bool(const UIView&)>& match) const {
     std::vector<std::shared_ptr<UIView>> out;
-    for (auto& w : visibleWindows())
+    for (auto& w : visibleWindows()) {
+        // Look at what the next frame would show: a table reloaded since the last frame makes its rows only when
+        // it is laid out, and a script tapping a row by its text must find it without taking a shot first.
+        w->layoutIfNeeded();
         collect(w, match, out);
+    }
     return out;
 }
 
