@@ -2,6 +2,7 @@
 #include "Platform/UI/UISearchBar.h"
 #include "Platform/UI/UITextField.h"
 #include "Platform/UI/UITextView.h"
+#include "Platform/UI/UIViewController.h"
 #include "TextInputFixture.h"
 #include "support/UiDriver.h"
 
@@ -39,6 +40,30 @@ protected:
         return tv;
     }
 };
+
+// A screen that gives up the keyboard as it goes (as the composer does) while the window holding it is being
+// destroyed: the text view is then in no window, nothing throws, and the keyboard goes down.
+TEST_F(TextViews, GivingUpTheKeyboardWhileTheWindowIsDestroyedIsSafe) {
+    struct ResignsWhenDestroyed : UIViewController {
+        std::shared_ptr<UITextView> field;
+        ~ResignsWhenDestroyed() override {
+            if (field && field->isFirstResponder()) field->resignFirstResponder();
+        }
+    };
+    auto own = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
+    auto screen = std::make_shared<ResignsWhenDestroyed>();
+    own->setRootViewController(screen);
+    own->makeKeyAndVisible();
+    screen->field = std::make_shared<UITextView>(CGRectMake(10, 5, 230, 35));
+    screen->view()->addSubview(screen->field);
+    ASSERT_TRUE(screen->field->becomeFirstResponder());
+    std::weak_ptr<UITextView> field = screen->field;
+    screen.reset();
+    own->setHidden(true);
+    EXPECT_NO_THROW(own.reset());
+    EXPECT_TRUE(field.expired());
+    EXPECT_FALSE(UIResponder::currentFirstResponder());
+}
 
 TEST_F(TextViews, ContentHeightIsLinesTimesLineHeightPlusTheInsets) {
     auto tv = addTextView();

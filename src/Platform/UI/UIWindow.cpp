@@ -36,7 +36,9 @@ std::shared_ptr<UIWindow> UIWindow::self() const {
 }
 
 std::shared_ptr<UIWindow> UIWindow::window() const {
-    return self();
+    // A window being destroyed is no window for its views any more: they are out of every window (a screen that
+    // gives up the keyboard while the tree is taken apart asks).
+    return std::static_pointer_cast<UIWindow>(std::const_pointer_cast<UIResponder>(weak_from_this().lock()));
 }
 
 void UIWindow::makeKeyWindow() {

@@ -76,10 +76,12 @@ WriterViewController::WriterViewController(std::string nibName) : UIViewControll
 }
 
 WriterViewController::~WriterViewController() {
-    if (subject_ && subject_->isFirstResponder()) subject_->resignFirstResponder();
-    if (content_ && content_->isFirstResponder()) content_->resignFirstResponder();
+    // Observers go first: giving up the keyboard posts its notifications, which must not reach a screen that is
+    // being destroyed.
     NSNotificationCenter::defaultCenter().removeObserver(this);
     tarvel::RunLoop::main().cancelPerforms(this);
+    if (subject_ && subject_->isFirstResponder()) subject_->resignFirstResponder();
+    if (content_ && content_->isFirstResponder()) content_->resignFirstResponder();
     if (gNetworkManager) gNetworkManager->unregistNetwork(this);
 }
 
