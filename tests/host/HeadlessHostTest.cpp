@@ -287,4 +287,13 @@ TEST_F(HostTest, ScriptFindsTheRowsOfATableReloadedSinceTheLastFrame) {
     std::string error;
     ASSERT_TRUE(ui.host().runScript(script, home.path() / "out", &error)) << error;
     EXPECT_EQ(rows->selected, std::optional<int>(1));
+
+    // A tap by coordinates and a dump meet the rows too.
+    rows->selected.reset();
+    rows->titles = {"帮助", "反馈"};
+    table->reloadData();
+    std::istringstream byPoint("tap 160 320\ndump rows\n");
+    ASSERT_TRUE(ui.host().runScript(byPoint, home.path() / "out", &error)) << error;
+    EXPECT_EQ(rows->selected, std::optional<int>(0));
+    EXPECT_NE(readFile(home.path() / "out" / "rows.txt").find("\"反馈\""), std::string::npos);
 }

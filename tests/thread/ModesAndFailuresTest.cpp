@@ -109,7 +109,8 @@ TEST_F(ThreadTest, LoadsThatRunOrFailChangeNothingShown) {
     EXPECT_EQ(screen->tips()->text(), "正在加载...");
 
     tap(screen->nextBtn());
-    tap(screen->moreBtn());
+    // The next-page button ends the list, below the screen here: pressed as its tap would.
+    screen->moreBtn()->sendActionsForControlEvents(UIControlEventTouchUpInside);
     tap(screen->prevBtn());
     screen->onlyLZClicked(nullptr);
     tap(screen->chooseBtn());

@@ -96,6 +96,7 @@ HeadlessHost::HeadlessHost(Options options) : Host(options.scale) {
 HeadlessHost::~HeadlessHost() = default;
 
 bool HeadlessHost::writeDump(const fs::path& textFile) const {
+    layOutWindows();
     std::ofstream out(textFile, std::ios::binary | std::ios::trunc);
     out << dumpViewTree();
     out.close();
@@ -108,12 +109,9 @@ bool HeadlessHost::writeDump(const fs::path& textFile) const {
 
 std::vector<std::shared_ptr<UIView>> HeadlessHost::findAll(const std::function<bool(const UIView&)>& match) const {
     std::vector<std::shared_ptr<UIView>> out;
-    for (auto& w : visibleWindows()) {
-        // Look at what the next frame would show: a table reloaded since the last frame makes its rows only when
-        // it is laid out, and a script tapping a row by its text must find it without taking a shot first.
-        w->layoutIfNeeded();
+    layOutWindows();
+    for (auto& w : visibleWindows())
         collect(w, match, out);
-    }
     return out;
 }
 

@@ -66,6 +66,11 @@ std::vector<std::shared_ptr<UIWindow>> Host::visibleWindows() {
     return out;
 }
 
+void Host::layOutWindows() {
+    for (auto& w : visibleWindows())
+        w->layoutIfNeeded();
+}
+
 bool Host::needsFrame() const {
     if (frames_ == 0) return true;
     if (UIView::changeCount() != lastChange_) return true;
@@ -170,6 +175,7 @@ std::shared_ptr<UIWindow> Host::windowAt(CGPoint point) const {
 
 void Host::touchDown(int finger, CGPoint point) {
     if (fingers_.count(finger)) touchCancel(finger);
+    layOutWindows();
     auto w = windowAt(point);
     if (!w) return;
     fingers_[finger] = w;

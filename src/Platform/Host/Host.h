@@ -59,6 +59,9 @@ public:
     std::shared_ptr<UIWindow> windowAt(CGPoint point) const;
     // The visible windows, lowest level first.
     static std::vector<std::shared_ptr<UIWindow>> visibleWindows();
+    // Lays out every visible window: what a touch or a lookup meets is what the next frame would show (a table
+    // reloaded since the last frame makes its rows only when it is laid out).
+    static void layOutWindows();
 
     // The host in use (the last one made and not yet destroyed), or nil.
     static Host* current();
