@@ -149,10 +149,7 @@ TEST_F(AppTest, LoginGateOnMessagesAndSearch) {
     EXPECT_EQ(tabs->selectedIndex(), 0);
     EXPECT_EQ(lastSelectedViewIndex, 2);
     ASSERT_TRUE(driver->byOutlet("usernameText") && driver->byOutlet("loginBtn"));
-    auto modal =
-        std::dynamic_pointer_cast<UINavigationController>(delegate->viewControllers()[2]->modalViewController());
-    ASSERT_TRUE(modal);
-    auto login = std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController());
+    auto login = tarvel::test::presentedLogin(delegate->viewControllers()[2]);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->showType(), 1);
 

@@ -38,6 +38,14 @@ protected:
             });
     }
 
+    // The login screen (show type 1) is up over `presenter` in its own navigation controller; it is cancelled again.
+    static void expectLoginPresentedAndCancel(const std::shared_ptr<UINavigationController>& presenter) {
+        auto login = tarvel::test::presentedLogin(presenter);
+        ASSERT_TRUE(login);
+        EXPECT_EQ(login->showType(), 1);
+        login->cancelBtnAction();
+    }
+
     void TearDown() override {
         board_compose::setComposerObserverForTests(nullptr);
         UIAlertView::dismissAllWithoutCallbacks();

@@ -241,12 +241,7 @@ TEST_F(BoardPage, ComposeAsksForALoginThenOpensTheComposerInTheBoard) {
         auto button = onChild ? child->writeBtn() : page->writeBtn();
         ASSERT_TRUE(tap(button));
         driver->step(1);
-        auto presented = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
-        ASSERT_TRUE(presented);
-        auto login = std::dynamic_pointer_cast<LoginViewcontroller>(presented->viewControllers().front());
-        ASSERT_TRUE(login);
-        EXPECT_EQ(login->showType(), 1);
-        login->cancelBtnAction();
+        expectLoginPresentedAndCancel(nav);
         driver->step(1);
         EXPECT_TRUE(composed.empty());
 

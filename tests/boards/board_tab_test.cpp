@@ -255,12 +255,7 @@ TEST_F(BoardTab, SegmentsLoggedOutShowHotBoardsAndTheLoginPrompt) {
     EXPECT_EQ(count("user.getUserFavForum"), 0u);
     ASSERT_TRUE(tap(screen->loginTipsBtn()));
     driver->step(1);
-    auto presented = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
-    ASSERT_TRUE(presented);
-    auto login = std::dynamic_pointer_cast<LoginViewcontroller>(presented->viewControllers().front());
-    ASSERT_TRUE(login);
-    EXPECT_EQ(login->showType(), 1);
-    login->cancelBtnAction();
+    expectLoginPresentedAndCancel(nav);
     driver->step(1);
 
     // Index 3 is no segment; back on the first, the groups show as they were, without a request.
@@ -363,12 +358,7 @@ TEST_F(BoardTab, ComposeNeedsALoginAndThePostingRight) {
     open();
     ASSERT_TRUE(tap(screen->rightBtn()));
     driver->step(1);
-    auto presented = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
-    ASSERT_TRUE(presented);
-    auto login = std::dynamic_pointer_cast<LoginViewcontroller>(presented->viewControllers().front());
-    ASSERT_TRUE(login);
-    EXPECT_EQ(login->showType(), 1);
-    login->cancelBtnAction();
+    expectLoginPresentedAndCancel(nav);
     driver->step(1);
     EXPECT_TRUE(composed.empty());
 

@@ -257,9 +257,7 @@ TEST_F(HomeTest, VoteButtonLoggedOutAsksForALogin) {
     ASSERT_TRUE(cell);
     ASSERT_TRUE(press(cell->voteBtn()));
     driver->step(1);
-    auto modal = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
-    ASSERT_TRUE(modal);
-    auto login = std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController());
+    auto login = tarvel::test::presentedLogin(nav);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->showType(), 1);
     EXPECT_FALSE(list->aVoteView());

@@ -132,9 +132,7 @@ TEST_F(HomeTest, ComposeAsksForALoginRefusesReadersAndOpensTheComposer) {
     // Logged out: the login screen in a navigation controller of its own.
     ASSERT_TRUE(press(screen->rightBtn()));
     driver->step(1);
-    auto modal = std::dynamic_pointer_cast<UINavigationController>(screen->modalViewController());
-    ASSERT_TRUE(modal);
-    auto login = std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController());
+    auto login = tarvel::test::presentedLogin(screen);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->showType(), 1);
     screen->dismissModalViewControllerAnimated(false);

@@ -233,9 +233,7 @@ TEST_F(LoginScreenTest, FromTheMessagesGateTheLoginSelectsTheTabThenDismisses) {
     auto tabs = delegate->tabBarController();
     ASSERT_TRUE(driver->tap("信息"));
     driver->step(1);
-    auto modal = std::dynamic_pointer_cast<UINavigationController>(tabs->modalViewController());
-    ASSERT_TRUE(modal);
-    auto login = std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController());
+    auto login = tarvel::test::presentedLogin(tabs);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->showType(), 1);
     ASSERT_TRUE(login->navigationItem()->rightBarButtonItem());

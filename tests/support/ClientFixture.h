@@ -19,6 +19,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Graphics/UIImage.h"
+#include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIApplication.h"
 #include "Platform/UI/UIKeyboard.h"
@@ -55,6 +56,14 @@ inline std::string formField(const nlohmann::json& request, const std::string& n
 
 // Runs the main loop until the condition holds or the limit passes; transfers are answered in real time, the
 // manual clock does not move.
+// The login screen `presenter` shows as a modal in its own navigation controller (how every screen asks for a
+// login), or nothing.
+inline std::shared_ptr<LoginViewcontroller> presentedLogin(const std::shared_ptr<UIViewController>& presenter) {
+    auto modal = presenter ? std::dynamic_pointer_cast<UINavigationController>(presenter->modalViewController())
+                           : nullptr;
+    return modal ? std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController()) : nullptr;
+}
+
 inline bool waitUntil(const std::function<bool()>& condition, double limit = 30) {
     return tarvel::RunLoop::main().runUntil(condition, limit);
 }

@@ -38,10 +38,7 @@ protected:
             if (auto cell = std::dynamic_pointer_cast<PostCell>(v); cell && cell->tag() == 0) return cell;
         return nullptr;
     }
-    std::shared_ptr<LoginViewcontroller> presentedLogin() const {
-        auto modal = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
-        return modal ? std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController()) : nullptr;
-    }
+    std::shared_ptr<LoginViewcontroller> presentedLogin() const { return tarvel::test::presentedLogin(nav); }
     void fillIn(const std::string& name, const std::string& password) {
         ASSERT_TRUE(driver->tap(driver->byOutlet("usernameText")));
         driver->type(name);

@@ -22,10 +22,7 @@ protected:
         settle();
         return d;
     }
-    std::shared_ptr<LoginViewcontroller> presentedLogin() const {
-        auto modal = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
-        return modal ? std::dynamic_pointer_cast<LoginViewcontroller>(modal->topViewController()) : nullptr;
-    }
+    std::shared_ptr<LoginViewcontroller> presentedLogin() const { return tarvel::test::presentedLogin(nav); }
     std::shared_ptr<Post> row(size_t i) const {
         const auto& rows = detail->table()->tableDatas();
         return i < rows.size() ? std::dynamic_pointer_cast<Post>(rows[i]) : nullptr;
