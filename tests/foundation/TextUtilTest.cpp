@@ -180,6 +180,8 @@ TEST(Strings, Helpers) {
     EXPECT_EQ(replaceAll("a<>b<>", "<>", "-"), "a-b-");
     EXPECT_EQ(replaceAll("aaa", "a", "aa"), "aaaaaa");
     EXPECT_EQ(replaceAll("abc", "", "x"), "abc");
+    EXPECT_EQ(escapeHtml("<a href=\"x?a=1&b='2'\">中</a>"),
+              "&lt;a href=&quot;x?a=1&amp;b=&#39;2&#39;&quot;&gt;中&lt;/a&gt;");
     EXPECT_EQ(trim(" \t\n x y \r\n"), "x y");
     EXPECT_EQ(trim("   "), "");
     EXPECT_TRUE(startsWith("http://x", "http"));

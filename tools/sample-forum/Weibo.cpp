@@ -1,6 +1,7 @@
 #include "Weibo.h"
 
 #include "Platform/Foundation/Encoding.h"
+#include "Platform/Foundation/TextUtil.h"
 
 #include <chrono>
 #include <random>
@@ -63,31 +64,6 @@ bool has(const FieldList& list, const std::string& name) {
     return false;
 }
 
-std::string escapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string q(const std::string& text) {
     return tarvel::text::percentEscapeBytes(text);
@@ -105,7 +81,7 @@ Weibo::Reply html(int status, const std::string& title, const std::string& body)
     Weibo::Reply r;
     r.status = status;
     r.contentType = "text/html; charset=utf-8";
-    r.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
+    r.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + tarvel::text::escapeHtml(title) +
              "</title><style>body{font-family:sans-serif;margin:8px;background:#f4f4f4;font-size:14px}"
              "h1{font-size:17px;margin:0 0 6px 0}p{margin:4px 0}"
              ".box{background:#fff;border:1px solid #ccc;padding:6px 8px}"
@@ -155,13 +131,13 @@ Weibo::Reply Weibo::authorizePage(const std::string& service, const FieldList& p
         value(params, "redirect_uri") != app.redirectUri)
         return html(400, title, "<h1>" + title + "</h1><p class=\"err\">参数错误：应用或回调地址不对</p>");
     std::string form = "<h1>" + title + "</h1><div class=\"box\"><p>Tarvel论坛 请求使用你的帐号分享内容</p>";
-    if (!message.empty()) form += "<p class=\"err\">" + escapeHtml(message) + "</p>";
+    if (!message.empty()) form += "<p class=\"err\">" + tarvel::text::escapeHtml(message) + "</p>";
     form += "<form method=\"post\" action=\"" + pagePath(service) + "\">";
     for (const char* name : {"client_id", "redirect_uri", "response_type"})
-        form += "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + escapeHtml(value(params, name)) +
+        form += "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + tarvel::text::escapeHtml(value(params, name)) +
                 "\">";
     // Compact, so the two buttons stay above the keyboard.
-    form += "<p>帐号 <input type=\"text\" name=\"username\" value=\"" + escapeHtml(value(params, "username")) +
+    form += "<p>帐号 <input type=\"text\" name=\"username\" value=\"" + tarvel::text::escapeHtml(value(params, "username")) +
             "\"></p><p>密码 <input type=\"password\" name=\"password\"></p>"
             "<p><input type=\"submit\" id=\"grant\" name=\"action\" value=\"授权\"> "
             "<input type=\"submit\" id=\"deny\" name=\"action\" value=\"取消\"></p></form></div>";

@@ -46,6 +46,8 @@ std::string jsonTextAt(const nlohmann::ordered_json& object, std::string_view ke
 std::string identity(const void* p);
 
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+// Text made safe for HTML, in element content and in quoted attribute values alike: < > & " ' as entities.
+std::string escapeHtml(std::string_view s);
 std::string trim(std::string_view s);
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Encoding.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TextUtil.h"
 #include "Platform/Net/HttpCoding.h"
 #include "Platform/Net/HttpQueue.h"
 
@@ -22,27 +23,6 @@ std::string lowerAscii(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string escapeHTML(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 // A charset named by a <meta> near the top of the page, for replies whose header names none.
@@ -250,10 +230,10 @@ void WebNavigator::onResponse(uint64_t id, net::HttpRequest& http) {
     if (isHTML) {
         entry.html = decoded;
     } else if (isText) {
-        entry.html = "<html><body><pre>" + escapeHTML(decoded) + "</pre></body></html>";
+        entry.html = "<html><body><pre>" + tarvel::text::escapeHtml(decoded) + "</pre></body></html>";
     } else if (mime.rfind("image/", 0) == 0) {
         auto parts = parseURL(load_->request.URL()->absoluteString());
-        entry.html = "<html><body style=\"margin:0\"><img src=\"" + escapeHTML(parts ? parts->withoutFragment() : "") +
+        entry.html = "<html><body style=\"margin:0\"><img src=\"" + tarvel::text::escapeHtml(parts ? parts->withoutFragment() : "") +
                      "\"></body></html>";
     } else {
         fail(kWebKitErrorDomain, WebKitErrorCannotShowMIMEType, "Content of type " + mime + " cannot be shown");
