@@ -9,11 +9,12 @@
 
 namespace waiting_hud {
 
-std::shared_ptr<UIProgressHUD> show(UIViewController& screen, const std::shared_ptr<UIProgressHUDDelegate>& delegate,
+std::shared_ptr<UIProgressHUD> show(const UIView* anchor, const std::shared_ptr<UIProgressHUDDelegate>& delegate,
                                     const std::shared_ptr<void>& target, const std::atomic<bool>& loading,
                                     const std::string& label) {
     auto keyWindow = UIWindow::keyWindow();
-    auto window = screen.view()->window() ? screen.view()->window() : keyWindow;
+    auto anchored = anchor ? anchor->window() : nullptr;
+    auto window = anchored ? anchored : keyWindow;
     if (!window) return nullptr;
     auto hud = UIProgressHUD::initWithWindow(keyWindow ? keyWindow : window);
     window->addSubview(hud);
@@ -26,6 +27,12 @@ std::shared_ptr<UIProgressHUD> show(UIViewController& screen, const std::shared_
         },
         target, true);
     return hud;
+}
+
+std::shared_ptr<UIProgressHUD> show(UIViewController& screen, const std::shared_ptr<UIProgressHUDDelegate>& delegate,
+                                    const std::shared_ptr<void>& target, const std::atomic<bool>& loading,
+                                    const std::string& label) {
+    return show(screen.view().get(), delegate, target, loading, label);
 }
 
 void release(std::shared_ptr<UIProgressHUD>& held, UIProgressHUD* hud) {

@@ -6,6 +6,7 @@
 #include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/UI/Message/MessageTableController.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Classes/Utils/WaitingHud.h"
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Graphics/UIFont.h"
 #include "Platform/Graphics/UIImage.h"
@@ -143,15 +144,8 @@ void MessageDetailController::sendBtnAction() {
     }
     loading_ = true;
     sending_ = true;
-    auto window = view()->window();
-    if (!window) window = UIWindow::keyWindow();
-    if (window) {
-        HUD_ = UIProgressHUD::initWithWindow(window);
-        window->addSubview(HUD_);
-        HUD_->setLabelText("正在发送...");
-        HUD_->setDelegate(std::dynamic_pointer_cast<UIProgressHUDDelegate>(shared_from_this()));
-        HUD_->showWhileExecuting([this] { hudWaiting(); }, shared_from_this(), true);
-    }
+    HUD_ = waiting_hud::show(std::static_pointer_cast<MessageDetailController>(shared_from_this()), loading_,
+                             "正在发送...");
     // The keyboard stays up while the request runs.
     if (!send(text)) {
         // Nothing went out (no partner, no member): the HUD goes at once and the member may try again.
@@ -224,12 +218,7 @@ void MessageDetailController::tapHide() {
     if (maskBtn_) maskBtn_->setHidden(true);
 }
 
-void MessageDetailController::hudWaiting() {
-    while (loading_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
 
 void MessageDetailController::hudWasHidden(UIProgressHUD* hud) {
-    if (hud) hud->removeFromSuperview();
-    if (HUD_.get() == hud) HUD_.reset();
+    waiting_hud::release(HUD_, hud);
 }

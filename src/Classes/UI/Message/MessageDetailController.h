@@ -47,7 +47,6 @@ public:
     void tableLoadDone(bool success, const NetworkData& data) override;
     void willBecameFirstResponse() override;
     void tapHide();
-    void hudWaiting();
     void hudWasHidden(UIProgressHUD* hud) override;
 
     bool setOutlet(const std::string& name, const std::shared_ptr<UIResponder>& value) override;

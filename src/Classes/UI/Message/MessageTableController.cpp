@@ -12,6 +12,7 @@
 #include "Classes/ZBLibrary/Components/view/RichView/ZBRichView.h"
 #include "Classes/ZBLibrary/Components/view/ZBFadeImageView.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Classes/Utils/WaitingHud.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Graphics/UIImage.h"
@@ -181,14 +182,9 @@ void MessageTableController::commitEditingStyle(UITableView*, UITableViewCellEdi
         return;
     }
 
-    auto window = tableView() ? tableView()->window() : nullptr;
-    if (!window) window = UIWindow::keyWindow();
-    if (!window) return;
-    HUD_ = UIProgressHUD::initWithWindow(window);
-    window->addSubview(HUD_);
-    HUD_->setLabelText("正在删除...");
-    HUD_->setDelegate(std::dynamic_pointer_cast<UIProgressHUDDelegate>(weak_from_this().lock()));
-    HUD_->showWhileExecuting([this] { hudWaiting(); }, weak_from_this().lock(), true);
+    auto self = weak_from_this().lock();
+    HUD_ = waiting_hud::show(tableView().get(), std::dynamic_pointer_cast<UIProgressHUDDelegate>(self), self, loading_,
+                             "正在删除...");
 }
 
 void MessageTableController::removeDeletedBean() {
@@ -237,12 +233,7 @@ void MessageTableController::networkFailed(const std::shared_ptr<NetworkHeader>&
     ZBTableController::networkFailed(header);
 }
 
-void MessageTableController::hudWaiting() {
-    while (loading_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
 
 void MessageTableController::hudWasHidden(UIProgressHUD* hud) {
-    if (hud) hud->removeFromSuperview();
-    if (HUD_.get() == hud) HUD_.reset();
+    waiting_hud::release(HUD_, hud);
 }

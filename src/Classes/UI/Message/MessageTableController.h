@@ -40,7 +40,6 @@ public:
     void networkFailed(const std::shared_ptr<NetworkHeader>& header) override;
 
     // The HUD's waiting task (its worker thread): returns once the deletion's reply is in.
-    void hudWaiting();
     void hudWasHidden(UIProgressHUD* hud) override;
 
     unsigned mode() const { return mode_; }

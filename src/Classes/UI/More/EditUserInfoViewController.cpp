@@ -8,6 +8,7 @@
 #include "Classes/ZBLibrary/Utils/ZBUtil.h"
 #include "Classes/ZBStat/ZBStat.h"
 #include "Classes/ZBStat/ZBStatPages.h"
+#include "Classes/Utils/WaitingHud.h"
 #include "Platform/Device/UIDevice.h"
 #include "Platform/Device/UsageAnalytics.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
@@ -245,15 +246,8 @@ void EditUserInfoViewController::saveUserInfo() {
     sentBio_ = text != indroStr_ ? std::optional<std::string>(text) : std::nullopt;
 
     loading_ = true;
-    auto window = view() ? view()->window() : nullptr;
-    if (!window) window = UIWindow::keyWindow();
-    if (window) {
-        HUD_ = UIProgressHUD::initWithWindow(window);
-        window->addSubview(HUD_);
-        HUD_->setDelegate(std::dynamic_pointer_cast<UIProgressHUDDelegate>(shared_from_this()));
-        HUD_->setLabelText("正在更新...");
-        HUD_->showWhileExecuting([this] { hudWaiting(); }, shared_from_this(), true);
-    }
+    HUD_ = waiting_hud::show(std::static_pointer_cast<EditUserInfoViewController>(shared_from_this()), loading_,
+                             "正在更新...");
     if (!gNetworkManager->updateUserInfo(gLoginUser->uid(), sentBio_, sentImage_,
                                          std::dynamic_pointer_cast<NetworkProtocol>(shared_from_this())))
         networkFailed(nullptr);
@@ -284,12 +278,7 @@ void EditUserInfoViewController::networkFailed(const std::shared_ptr<NetworkHead
     UIAlertView::initWithTitle(std::nullopt, "更新资料失败！", nullptr, "OK")->show();
 }
 
-void EditUserInfoViewController::hudWaiting() {
-    while (loading_)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
 
 void EditUserInfoViewController::hudWasHidden(UIProgressHUD* hud) {
-    if (hud) hud->removeFromSuperview();
-    if (HUD_.get() == hud) HUD_.reset();
+    waiting_hud::release(HUD_, hud);
 }

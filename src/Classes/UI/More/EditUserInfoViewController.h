@@ -70,7 +70,6 @@ public:
 
     void networkFinished(const std::shared_ptr<NetworkHeader>& header) override;
     void networkFailed(const std::shared_ptr<NetworkHeader>& header) override;
-    void hudWaiting();
     void hudWasHidden(UIProgressHUD* hud) override;
 
     bool setOutlet(const std::string& name, const std::shared_ptr<UIResponder>& value) override;
