@@ -1,5 +1,6 @@
-# A module is one static library made of every .cpp under the given folders (found again at each build, so a new
-# file needs no edit here).
+# A module is one library made of every .cpp under the given folders (found again at each build, so a new file
+# needs no edit here). Static by default; shared where TARVEL_SHARED_MODULES is on, so that the many test programs
+# of a debug tree share one copy of the code instead of each carrying its own.
 function(tarvel_module name)
   cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
   set(sources)
@@ -12,7 +13,11 @@ function(tarvel_module name)
     file(WRITE "${stub}" "// this module has no sources yet\n")
     list(APPEND sources "${stub}")
   endif()
-  add_library(${name} STATIC ${sources})
+  if(TARVEL_SHARED_MODULES)
+    add_library(${name} SHARED ${sources})
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${M_DEPS})
 endfunction()
