@@ -1,6 +1,7 @@
 // The client program itself, run as a child process against the sample forum: what only a whole run shows
 // (leaving cleanly through the exit handlers, what a quit saves for the next start).
 #include "BuildPaths.h"
+#include "support/Files.h"
 #include "support/SampleForum.h"
 #include "support/TempHome.h"
 
@@ -30,12 +31,7 @@ struct ClientRun {
     std::string output;
 };
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tarvel::test::readFile;
 
 class ClientProcess : public ::testing::Test {
 protected:

@@ -28,6 +28,23 @@ protected:
         unsetenv("TARVEL_PUSH_FAIL");
         DeviceTest::TearDown();
     }
+    // The push socket's address in the data folder.
+    sockaddr_un socketAddress() const {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::string path = socketPath().string();
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        return addr;
+    }
+    std::filesystem::path socketPath() const { return home() / "push.sock"; }
+    // Writes the bytes down a connection of their own to the listening socket, then closes it.
+    void sendRaw(const std::string& text) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr = socketAddress();
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+    }
     bool waitForPayloads(size_t n) {
         return tarvel::RunLoop::main().runUntil([&] { return payloads.size() >= n; }, 20);
     }
@@ -82,16 +99,8 @@ TEST_F(PushTest, PayloadsArriveThroughTheSocketInOrder) {
 
 TEST_F(PushTest, BadLinesAreSkippedAndTheRestOfTheConnectionStillCounts) {
     ASSERT_TRUE(RemoteNotifications::shared().startListening());
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::string path = (home() / "push.sock").string();
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
     // Not JSON, a JSON array, a blank line, a CRLF line, and a last line without its newline.
-    std::string text = "hello\n[1,2]\n\n{\"n\":1}\r\n{\"n\":2}";
-    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
+    ASSERT_NO_FATAL_FAILURE(sendRaw("hello\n[1,2]\n\n{\"n\":1}\r\n{\"n\":2}"));
     ASSERT_TRUE(waitForPayloads(2));
     tarvel::RunLoop::main().runUntilIdle();
     ASSERT_EQ(payloads.size(), 2u);
@@ -110,10 +119,7 @@ TEST_F(PushTest, SendingExplainsWhatWentWrong) {
 TEST_F(PushTest, StaleSocketOfACrashedClientIsTakenOver) {
     // A socket file nobody listens on, as a crashed client leaves it.
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::string path = (home() / "push.sock").string();
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    sockaddr_un addr = socketAddress();
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
     close(fd);
 
@@ -122,7 +128,7 @@ TEST_F(PushTest, StaleSocketOfACrashedClientIsTakenOver) {
     ASSERT_TRUE(waitForPayloads(1));
 
     RemoteNotifications::shared().stopListening();
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(socketPath()));
 }
 
 TEST_F(PushTest, DirectDeliveryReachesTheCallbackAtOnce) {
@@ -139,16 +145,8 @@ namespace {
 // thread like any bad line; the next line of the same connection still arrives.
 TEST_F(PushTest, DeeplyNestedPayloadIsSkippedWithoutACrash) {
     ASSERT_TRUE(RemoteNotifications::shared().startListening());
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::string path = (home() / "push.sock").string();
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
     std::string deep = "{\"a\":" + std::string(30000, '[') + std::string(30000, ']') + "}";
-    std::string text = deep + "\n{\"n\":1}\n";
-    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
+    ASSERT_NO_FATAL_FAILURE(sendRaw(deep + "\n{\"n\":1}\n"));
     ASSERT_TRUE(waitForPayloads(1));
     tarvel::RunLoop::main().runUntilIdle();
     ASSERT_EQ(payloads.size(), 1u);

@@ -3,6 +3,7 @@
 #include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "support/Files.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,7 @@ using Value = NSUserDefaults::Value;
 
 namespace {
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tarvel::test::readFile;
 
 void writeFile(const fs::path& p, const std::string& data) {
     fs::create_directories(p.parent_path());

@@ -4,6 +4,7 @@
 #include "Platform/UI/UIActivityIndicatorView.h"
 #include "Platform/UI/UITableView.h"
 #include "Platform/UI/UITableViewCell.h"
+#include "support/Files.h"
 #include "support/ParamName.h"
 #include "support/TempHome.h"
 #include "support/UiDriver.h"
@@ -26,12 +27,7 @@ uint32_t pixel(cairo_surface_t* s, int x, int y) {
     return *reinterpret_cast<uint32_t*>(data + y * stride + x * 4);
 }
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using tarvel::test::readFile;
 
 class HostTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // No password or session key in the log, the user defaults, any file of the data folder or a view dump, after a
 // login, a registration and an automatic login at start-up.
 #include "LoginTestSupport.h"
+#include "support/Files.h"
 
 #include "Classes/Beans/User.h"
 
@@ -11,12 +12,7 @@
 namespace login_test {
 namespace {
 
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using tarvel::test::readFile;
 
 class SecretsTest : public LoginTest {
 protected:

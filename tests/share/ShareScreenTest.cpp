@@ -2,6 +2,7 @@
 // and pictures to each platform and to both, binding from its buttons, a failed platform, a binding that
 // expired after it was chosen, and no token in any log line, data-folder file or dump over a bind-and-share run.
 #include "ScreenTestSupport.h"
+#include "support/Files.h"
 
 #include "Classes/UI/writer/PlaceHolderTextView.h"
 #include "Classes/ZBLibrary/Components/view/ZBFadeImageView.h"
@@ -16,12 +17,7 @@
 namespace share_test {
 namespace {
 
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using tarvel::test::readFile;
 
 class ShareScreenTest : public ScreenTest {
 protected:
