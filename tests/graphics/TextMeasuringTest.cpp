@@ -8,9 +8,9 @@
 
 #include <cairo.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <pango/pangocairo.h>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

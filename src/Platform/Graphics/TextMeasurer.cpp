@@ -127,9 +127,8 @@ PangoContext* drawingContext(cairo_t* cr) {
     cairo_get_matrix(cr, &m);
     cairo_font_options_t* surfaceOptions = cairo_font_options_create();
     cairo_surface_get_font_options(cairo_get_target(cr), surfaceOptions);
-    const bool same = e.drawnOnce && m.xx == e.drawnMatrix.xx && m.yx == e.drawnMatrix.yx &&
-                      m.xy == e.drawnMatrix.xy && m.yy == e.drawnMatrix.yy &&
-                      cairo_font_options_equal(surfaceOptions, e.drawnSurfaceOptions);
+    const bool same = e.drawnOnce && m.xx == e.drawnMatrix.xx && m.yx == e.drawnMatrix.yx && m.xy == e.drawnMatrix.xy &&
+                      m.yy == e.drawnMatrix.yy && cairo_font_options_equal(surfaceOptions, e.drawnSurfaceOptions);
     if (!same) {
         pango_cairo_update_context(cr, e.drawing);
         // update_context takes the surface's font options under ours; ours must win for identical layouts.
@@ -258,13 +257,8 @@ std::unordered_map<DrawingKey, std::unique_ptr<PangoLayout, LayoutUnref>, Drawin
 } // namespace
 
 PangoLayout* drawingLayout(PangoContext* context, const UIFont& font, const std::string& text, const LayoutRequest& r) {
-    DrawingKey key{text,
-                   font.pointSize(),
-                   (font.isBold() ? 1 : 0) | (font.isItalic() ? 2 : 0),
-                   r.width,
-                   int(r.mode),
-                   r.maxLines,
-                   r.singleLine};
+    const int traits = (font.isBold() ? 1 : 0) | (font.isItalic() ? 2 : 0);
+    DrawingKey key{text, font.pointSize(), traits, r.width, int(r.mode), r.maxLines, r.singleLine};
     auto& kept = drawingLayouts();
     if (auto it = kept.find(key); it != kept.end() && pango_layout_get_context(it->second.get()) == context)
         return it->second.get();

@@ -251,20 +251,35 @@ bool isOpenableLink(std::string_view text) {
 
 } // namespace TRPostBody
 
+namespace {
+// The body fonts at the reader's size, made once for each size: a page lays out hundreds of runs and links.
+// Fonts never change once made, so every piece may share them.
+const UIFontPtr& bodyFont(bool bold) {
+    thread_local CGFloat size = 0;
+    thread_local UIFontPtr plain, boldFont;
+    if (!plain || size != CGFloat(gPostFontSize)) {
+        size = CGFloat(gPostFontSize);
+        plain = UIFont::systemFontOfSize(size);
+        boldFont = UIFont::boldSystemFontOfSize(size);
+    }
+    return bold ? boldFont : plain;
+}
+} // namespace
+
 // The real put calls of the rich view for the pieces the parser finds.
 class TRRichView::Layout : public TRPostBodySink {
 public:
     explicit Layout(TRRichView& view) : view_(view) {
         plain_ = ZBTextAttribute::init();
-        plain_->setFont(UIFont::systemFontOfSize(gPostFontSize));
+        plain_->setFont(bodyFont(false));
         plain_->setColor(UIColor::blackColor());
     }
 
-    void text(std::string_view run) override { view_.putStringAutoChangeLine(std::string(run), plain_, false, 0, ""); }
+    void text(std::string_view run) override { view_.putStringAutoChangeLine(run, plain_, false, 0, ""); }
 
     void link(std::string_view text) override {
         auto attr = ZBTextAttribute::init();
-        attr->setFont(UIFont::boldSystemFontOfSize(gPostFontSize));
+        attr->setFont(bodyFont(true));
         attr->setUnderline(false);
         const bool address = hasUnits(text, 0, 5) && text.substr(0, 4) == "http";
         attr->setColor(address ? UIColor::blueColor() : UIColor::blackColor());
