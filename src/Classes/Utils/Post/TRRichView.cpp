@@ -98,12 +98,23 @@ namespace TRPostBody {
 
 namespace {
 // The length of the break tag at body[i] ("<br>", "<br/>", "<br />" in lower or upper case), 0 when none is.
+// The letters are both lower or both upper case ("<Br>" is no break); read byte by byte, as every tag of a body
+// is asked.
 std::size_t breakTagLength(std::string_view body, std::size_t i) {
-    static constexpr std::string_view kBreaks[] = {"<br>", "<br/>", "<br />", "<BR>", "<BR/>", "<BR />"};
-    if (i + 1 >= body.size() || (body[i + 1] != 'b' && body[i + 1] != 'B')) return 0;
-    for (std::string_view form : kBreaks)
-        if (body.substr(i, form.size()) == form) return form.size();
-    return 0;
+    const std::size_t n = body.size();
+    if (i + 3 >= n) return 0;
+    const char r = body[i + 1] == 'b' ? 'r' : body[i + 1] == 'B' ? 'R' : '\0';
+    if (r == '\0' || body[i + 2] != r) return 0;
+    switch (body[i + 3]) {
+    case '>':
+        return 4;
+    case '/':
+        return i + 4 < n && body[i + 4] == '>' ? 5 : 0;
+    case ' ':
+        return i + 5 < n && body[i + 4] == '/' && body[i + 5] == '>' ? 6 : 0;
+    default:
+        return 0;
+    }
 }
 } // namespace
 
