@@ -78,6 +78,40 @@ void BM_PostPage20(benchmark::State& state) {
 }
 BENCHMARK(BM_PostPage20)->Unit(benchmark::kMicrosecond);
 
+// nlohmann-json's own pass over the same reply with a handler that keeps nothing: the part of BM_PostPage20 that
+// no work of ours can take away while the reply is read through that parser.
+class IgnoringHandler : public nlohmann::json_sax<nlohmann::ordered_json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+void BM_PostPage20ParserAlone(benchmark::State& state) {
+    const std::string reply = benchReply();
+    if (reply.empty()) {
+        state.SkipWithError("TARVEL_BENCH_POST_REPLY names no readable file (or an empty one)");
+        return;
+    }
+    for (auto _ : state) {
+        IgnoringHandler handler;
+        benchmark::DoNotOptimize(
+            nlohmann::ordered_json::sax_parse(reply, &handler, nlohmann::json::input_format_t::json, true, false));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.size()));
+}
+BENCHMARK(BM_PostPage20ParserAlone)->Unit(benchmark::kMicrosecond);
+
 class NullSink : public TRPostBodySink {
 public:
     std::size_t pieces = 0;

@@ -1,13 +1,18 @@
 // Text measuring with the real font: the numbers the screens' layouts are computed from.
 
 #include "Platform/Graphics/CGContext.h"
+#include "Platform/Graphics/PangoText.h"
 #include "Platform/Graphics/TextMeasurer.h"
 #include "Platform/Graphics/UIFont.h"
 #include "Platform/Graphics/UIImage.h"
 
+#include <cairo.h>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <pango/pangocairo.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -221,6 +226,98 @@ TEST(TextDrawing, AlignmentPlacesTheLineInTheRect) {
     EXPECT_NEAR((centre.first + centre.second) / 2.0, 100, 3);
     EXPECT_GT(right.first, 170);
     EXPECT_LT(right.second, 200);
+}
+
+// The pixels of one line drawn at `scale`, cut to `width` when it is positive, in blue on clear.
+std::vector<uint32_t> pixelsOf(const std::string& text, const UIFontPtr& font, CGFloat scale, CGFloat width = 0) {
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(160, 30), false, scale);
+    CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), 0, 0, 1, 1);
+    if (width > 0)
+        drawLineAtPoint(text, CGPointMake(3, 4), width, font, NSLineBreakByTruncatingTail);
+    else
+        drawLineAtPoint(text, CGPointMake(3, 4), font);
+    auto image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    std::vector<uint32_t> out;
+    for (int y = 0; image && y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x)
+            out.push_back(image->pixelAt(x, y));
+    return out;
+}
+
+// Drawing keeps each line's layout for the next draw of the same text, font and width: what is drawn after some
+// other text, font, width or scale was drawn is what a first draw shows.
+TEST(TextDrawing, KeptLayoutsFollowTextFontWidthAndScale) {
+    const auto regular = UIFont::systemFontOfSize(15), bold = UIFont::boldSystemFontOfSize(15),
+               larger = UIFont::systemFontOfSize(19);
+    struct Case {
+        const char* what;
+        std::string before, after;
+        UIFontPtr beforeFont, afterFont;
+        CGFloat beforeScale, afterScale;
+        CGFloat beforeWidth, afterWidth;
+    };
+    const Case cases[] = {
+        {"text", "论坛 Tarvel", "论坛 Travel", regular, regular, 2, 2, 0, 0},
+        {"weight", "论坛 Tarvel", "论坛 Tarvel", regular, bold, 2, 2, 0, 0},
+        {"size", "论坛 Tarvel", "论坛 Tarvel", regular, larger, 2, 2, 0, 0},
+        {"width", "论坛 Tarvel forum members", "论坛 Tarvel forum members", regular, regular, 2, 2, 100, 60},
+        {"cut to a width", "论坛 Tarvel forum members", "论坛 Tarvel forum members", regular, regular, 2, 2, 0, 60},
+        {"scale down", "论坛 Tarvel", "论坛 Tarvel", regular, regular, 2, 1, 0, 0},
+        {"scale up", "论坛 Tarvel", "论坛 Tarvel", regular, regular, 1, 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tarvel::pangotext::forgetDrawingLayouts();
+        const auto fresh = pixelsOf(c.after, c.afterFont, c.afterScale, c.afterWidth);
+        tarvel::pangotext::forgetDrawingLayouts();
+        const auto first = pixelsOf(c.before, c.beforeFont, c.beforeScale, c.beforeWidth);
+        const auto next = pixelsOf(c.after, c.afterFont, c.afterScale, c.afterWidth);
+        EXPECT_EQ(next, fresh);
+        // The case draws something else before: a kept layout answered for the wrong line would show here.
+        if (c.beforeScale == c.afterScale) {
+            EXPECT_NE(next, first);
+        }
+        EXPECT_EQ(pixelsOf(c.before, c.beforeFont, c.beforeScale, c.beforeWidth), first);
+    }
+}
+
+// A line drawn again is not laid out again: the number of kept layouts stays, and only new lines add one.
+TEST(TextDrawing, ALineDrawnAgainUsesItsKeptLayout) {
+    const auto font = UIFont::systemFontOfSize(15);
+    tarvel::pangotext::forgetDrawingLayouts();
+    pixelsOf("论坛", font, 2);
+    const size_t kept = tarvel::pangotext::drawingLayoutsKept();
+    EXPECT_EQ(kept, 1u);
+    pixelsOf("论坛", font, 2);
+    pixelsOf("论坛", font, 1);
+    EXPECT_EQ(tarvel::pangotext::drawingLayoutsKept(), kept);
+    pixelsOf("论坛 2", font, 2);
+    EXPECT_EQ(tarvel::pangotext::drawingLayoutsKept(), kept + 1);
+}
+
+// The drawing context is brought up to date only when the transform or the target's font options changed, so
+// what it lays out always follows the scale drawn at.
+TEST(TextDrawing, TheDrawingContextFollowsTheScale) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    const auto scaleOf = [&](double scale) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_translate(cr, 3, 5); // the translation is not the context's business
+        cairo_scale(cr, scale, scale);
+        double xx = 1;
+        {
+            std::lock_guard lock(tarvel::pangotext::mutex());
+            const PangoMatrix* m = pango_context_get_matrix(tarvel::pangotext::drawingContext(cr));
+            if (m) xx = m->xx;
+        }
+        cairo_destroy(cr);
+        return xx;
+    };
+    EXPECT_EQ(scaleOf(2), 2);
+    EXPECT_EQ(scaleOf(2), 2);
+    EXPECT_EQ(scaleOf(1), 1);
+    EXPECT_EQ(scaleOf(3), 3);
+    cairo_surface_destroy(surface);
 }
 
 TEST(TextDrawing, NothingHappensWithoutAContext) {

@@ -173,6 +173,13 @@ TEST_F(RichViewLayout, FontFallbacksAndOwnStyleCopy) {
     EXPECT_TRUE(CGColorEqualToColor(piece->textAttr()->color(), UIColor::blackColor()));
     EXPECT_TRUE(piece->textAttr()->underline());
     EXPECT_NE(piece->textAttr(), attr);
+
+    // A piece put without a style (a picture) still has one, its own and the same each time it is asked.
+    const ZBRichViewElement first(CGRectZero, std::shared_ptr<UIImageView>()), second(CGRectZero, std::string("c"));
+    ASSERT_TRUE(first.textAttr());
+    EXPECT_EQ(first.textAttr(), first.textAttr());
+    EXPECT_NE(first.textAttr(), second.textAttr());
+    EXPECT_FALSE(first.textAttr()->font());
 }
 
 // Wrapping must keep every character whole, whatever the width: surrogate pairs (4-byte UTF-8), CJK, a base

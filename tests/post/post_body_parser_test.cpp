@@ -101,7 +101,10 @@ TEST(PostBodyParser, BodiesGiveTheirPieces) {
 TEST(PostBodyParser, CollapsingKeepsEverySecondBreak) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"\n", ""}, {"\n\n", "\n"}, {"\r\n", "\n"}, {"\n\r", "\r"}, {"<br />\r\n", "\r"}, {"a\n\n\n\nb", "a\n\nb"},
-        {"<<br><br>", "<\n"}, {"a<br><b<br/>", "a<b"}, {"<br", "<br"}, {"x<BR />\n<br>\ny", "x\n\ny"}, {"<b>", "<b>"}};
+        {"<<br><br>", "<\n"}, {"a<br><b<br/>", "a<b"}, {"<br", "<br"}, {"x<BR />\n<br>\ny", "x\n\ny"}, {"<b>", "<b>"},
+        // Mixed case, a blank without the slash, and forms cut short by the end are no breaks.
+        {"<Br><bR>", "<Br><bR>"}, {"a<br >b", "a<br >b"}, {"a<BR/ >b", "a<BR/ >b"}, {"x<br /", "x<br /"},
+        {"x<br/", "x<br/"}, {"x<BR", "x<BR"}, {"<br>", ""}, {"<br><br>", "\n"}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(TRPostBody::collapseBreaks(in), out) << in;
 }

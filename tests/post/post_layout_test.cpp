@@ -93,6 +93,24 @@ TEST_F(PostLayout, TextAndLinkStyles) {
     EXPECT_EQ(view->span_y_manual(), 10);
 }
 
+// The body fonts are made once per size and shared: a body laid out after the reader picked another size has the
+// new size, in its text and its links alike, and going back gives the old one again.
+TEST_F(PostLayout, BodyFontsFollowTheReadersSize) {
+    const auto sizesOf = [](float size) {
+        gPostFontSize = size;
+        auto view = std::make_shared<TRRichView>(CGRectMake(0, 0, 280, 30));
+        view->parseContentString("see<a href=x>http://t.cn</a>");
+        std::vector<std::pair<CGFloat, bool>> out;
+        for (const auto& e : elementsOf(*view))
+            out.emplace_back(e->textAttr()->font()->pointSize(), e->textAttr()->font()->isBold());
+        return out;
+    };
+    using Sizes = std::vector<std::pair<CGFloat, bool>>;
+    EXPECT_EQ(sizesOf(16), (Sizes{{16, false}, {16, true}}));
+    EXPECT_EQ(sizesOf(19), (Sizes{{19, false}, {19, true}}));
+    EXPECT_EQ(sizesOf(16), (Sizes{{16, false}, {16, true}}));
+}
+
 TEST_F(PostLayout, PicturesFollowTheShowPicturesSwitch) {
     const std::string big = "http://127.0.0.1:9/a.thumb.jpg";
     for (bool show : {true, false}) {

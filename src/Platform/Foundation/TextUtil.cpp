@@ -30,39 +30,6 @@ size_t skipBlanks(std::string_view s, size_t i) {
 
 } // namespace
 
-size_t utf8SequenceLength(std::string_view s, size_t i) {
-    if (i >= s.size()) return 0;
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return 1;
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        if (b0 == 0xE0)
-            lo = 0xA0; // overlong
-        else if (b0 == 0xED)
-            hi = 0x9F; // surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        if (b0 == 0xF0)
-            lo = 0x90; // overlong
-        else if (b0 == 0xF4)
-            hi = 0x8F; // beyond U+10FFFF
-    } else {
-        return 1;
-    }
-    if (i + n > s.size()) return 1;
-    const auto b1 = static_cast<unsigned char>(s[i + 1]);
-    if (b1 < lo || b1 > hi) return 1;
-    for (size_t k = 2; k < n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < 0x80 || b > 0xBF) return 1;
-    }
-    return n;
-}
-
 namespace {
 // Whether the sequence at i is a whole, valid character (utf8SequenceLength answers 1 for both ASCII and junk).
 bool validAt(std::string_view s, size_t i, size_t n) {

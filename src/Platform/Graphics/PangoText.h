@@ -42,6 +42,14 @@ struct LayoutRequest {
 
 // A new layout (the caller unrefs it). The text must be clean.
 PangoLayout* makeLayout(PangoContext* context, const UIFont& font, const std::string& text, const LayoutRequest& r);
+// The drawing context's layout of the text under the request, kept from an earlier draw of the same text, font
+// and request when there is one (the caller neither unrefs nor keeps it past the pango lock). Pango lays a kept
+// layout out again by itself when the context has changed since (another scale or font options). Called with the
+// pango lock held; the text must be clean.
+PangoLayout* drawingLayout(PangoContext* context, const UIFont& font, const std::string& text, const LayoutRequest& r);
+// How many drawing layouts are kept, and forgetting them all (tests).
+size_t drawingLayoutsKept();
+void forgetDrawingLayouts();
 // The lines a layout shows under the request (at most maxLines), with their widths.
 TextLayout linesOf(PangoLayout* layout, const std::string& text, const LayoutRequest& r, CGFloat lineHeight);
 

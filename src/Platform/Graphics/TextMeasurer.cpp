@@ -36,6 +36,10 @@ struct Env {
     PangoContext* measuring = nullptr;
     PangoContext* drawing = nullptr;
     cairo_font_options_t* options = nullptr;
+    // What the drawing context was last updated for (drawingContext).
+    bool drawnOnce = false;
+    cairo_matrix_t drawnMatrix{};
+    cairo_font_options_t* drawnSurfaceOptions = nullptr;
     std::map<std::tuple<double, int, int>, PangoFontDescription*> descriptions;
 
     Env() {
@@ -112,10 +116,30 @@ PangoContext* measuringContext() {
 
 PangoContext* drawingContext(cairo_t* cr) {
     Env& e = env();
-    if (!e.drawing) e.drawing = e.newContext();
-    pango_cairo_update_context(cr, e.drawing);
-    // update_context takes the surface's font options under ours; ours must win for identical layouts.
-    pango_cairo_context_set_font_options(e.drawing, e.options);
+    if (!e.drawing) {
+        e.drawing = e.newContext();
+        e.drawnSurfaceOptions = cairo_font_options_create();
+    }
+    // The context follows the transform (without its translation) and the target's font options. Updating it
+    // marks every layout made with it as changed, even when nothing did, and a kept layout would then be laid out
+    // again at each draw: it is updated only when one of the two differs from the last draw's.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_font_options_t* surfaceOptions = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), surfaceOptions);
+    const bool same = e.drawnOnce && m.xx == e.drawnMatrix.xx && m.yx == e.drawnMatrix.yx && m.xy == e.drawnMatrix.xy &&
+                      m.yy == e.drawnMatrix.yy && cairo_font_options_equal(surfaceOptions, e.drawnSurfaceOptions);
+    if (!same) {
+        pango_cairo_update_context(cr, e.drawing);
+        // update_context takes the surface's font options under ours; ours must win for identical layouts.
+        pango_cairo_context_set_font_options(e.drawing, e.options);
+        e.drawnOnce = true;
+        e.drawnMatrix = m;
+        cairo_font_options_destroy(e.drawnSurfaceOptions);
+        e.drawnSurfaceOptions = surfaceOptions;
+    } else {
+        cairo_font_options_destroy(surfaceOptions);
+    }
     return e.drawing;
 }
 
@@ -193,6 +217,65 @@ PangoLayout* makeLayout(PangoContext* context, const UIFont& font, const std::st
         pango_layout_set_height(layout, -r.maxLines);
     }
     return layout;
+}
+
+namespace {
+
+// Text is drawn far more often than it changes (every band of a long post, every frame a label is redrawn), and
+// making and shaping a layout costs several times drawing it: layouts are kept by text, font and request.
+struct DrawingKey {
+    std::string text;
+    double pointSize = 0;
+    int traits = 0;
+    double width = 0;
+    int mode = 0;
+    int maxLines = 0;
+    bool singleLine = false;
+    bool operator==(const DrawingKey&) const = default;
+};
+struct DrawingKeyHash {
+    size_t operator()(const DrawingKey& k) const {
+        size_t h = std::hash<std::string>()(k.text);
+        const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<double>()(k.pointSize));
+        mix(std::hash<double>()(k.width));
+        mix(size_t(k.traits) | size_t(k.mode) << 4 | size_t(k.singleLine) << 8);
+        mix(std::hash<int>()(k.maxLines));
+        return h;
+    }
+};
+struct LayoutUnref {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+// Bounded: a long session draws ever new texts. Starting over costs one shaping per text drawn again.
+constexpr size_t kMaxDrawingLayouts = 2048;
+std::unordered_map<DrawingKey, std::unique_ptr<PangoLayout, LayoutUnref>, DrawingKeyHash>& drawingLayouts() {
+    static auto* kept = new std::unordered_map<DrawingKey, std::unique_ptr<PangoLayout, LayoutUnref>, DrawingKeyHash>;
+    return *kept;
+}
+
+} // namespace
+
+PangoLayout* drawingLayout(PangoContext* context, const UIFont& font, const std::string& text, const LayoutRequest& r) {
+    const int traits = (font.isBold() ? 1 : 0) | (font.isItalic() ? 2 : 0);
+    DrawingKey key{text, font.pointSize(), traits, r.width, int(r.mode), r.maxLines, r.singleLine};
+    auto& kept = drawingLayouts();
+    if (auto it = kept.find(key); it != kept.end() && pango_layout_get_context(it->second.get()) == context)
+        return it->second.get();
+    if (kept.size() >= kMaxDrawingLayouts) kept.clear();
+    PangoLayout* layout = makeLayout(context, font, text, r);
+    kept.insert_or_assign(std::move(key), std::unique_ptr<PangoLayout, LayoutUnref>(layout));
+    return layout;
+}
+
+size_t drawingLayoutsKept() {
+    std::lock_guard lock(mutex());
+    return drawingLayouts().size();
+}
+
+void forgetDrawingLayouts() {
+    std::lock_guard lock(mutex());
+    drawingLayouts().clear();
 }
 
 TextLayout linesOf(PangoLayout* layout, const std::string& text, const LayoutRequest& r, CGFloat lineHeight) {

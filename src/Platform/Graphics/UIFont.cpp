@@ -126,7 +126,7 @@ void drawLayout(CGContext& ctx, const UIFont& font, const std::string& clean, co
     std::lock_guard lock(pt::mutex());
     PangoContext* pc = pt::drawingContext(cr);
     const tarvel::FontMetrics metrics = pt::drawingMetrics(pc, cr, font);
-    PangoLayout* layout = pt::makeLayout(pc, font, clean, r);
+    PangoLayout* layout = pt::drawingLayout(pc, font, clean, r);
     const tarvel::TextLayout lines = pt::linesOf(layout, clean, r, metrics.lineHeight);
     cairo_save(cr);
     if (clipToWidth && box.size.width > 0) {
@@ -148,7 +148,6 @@ void drawLayout(CGContext& ctx, const UIFont& font, const std::string& clean, co
         pango_cairo_show_layout_line(cr, line);
     }
     cairo_restore(cr);
-    g_object_unref(layout);
 }
 
 } // namespace

@@ -98,12 +98,23 @@ namespace TRPostBody {
 
 namespace {
 // The length of the break tag at body[i] ("<br>", "<br/>", "<br />" in lower or upper case), 0 when none is.
+// The letters are both lower or both upper case ("<Br>" is no break); read byte by byte, as every tag of a body
+// is asked.
 std::size_t breakTagLength(std::string_view body, std::size_t i) {
-    static constexpr std::string_view kBreaks[] = {"<br>", "<br/>", "<br />", "<BR>", "<BR/>", "<BR />"};
-    if (i + 1 >= body.size() || (body[i + 1] != 'b' && body[i + 1] != 'B')) return 0;
-    for (std::string_view form : kBreaks)
-        if (body.substr(i, form.size()) == form) return form.size();
-    return 0;
+    const std::size_t n = body.size();
+    if (i + 3 >= n) return 0;
+    const char r = body[i + 1] == 'b' ? 'r' : body[i + 1] == 'B' ? 'R' : '\0';
+    if (r == '\0' || body[i + 2] != r) return 0;
+    switch (body[i + 3]) {
+    case '>':
+        return 4;
+    case '/':
+        return i + 4 < n && body[i + 4] == '>' ? 5 : 0;
+    case ' ':
+        return i + 5 < n && body[i + 4] == '/' && body[i + 5] == '>' ? 6 : 0;
+    default:
+        return 0;
+    }
 }
 } // namespace
 
@@ -251,20 +262,35 @@ bool isOpenableLink(std::string_view text) {
 
 } // namespace TRPostBody
 
+namespace {
+// The body fonts at the reader's size, made once for each size: a page lays out hundreds of runs and links.
+// Fonts never change once made, so every piece may share them.
+const UIFontPtr& bodyFont(bool bold) {
+    thread_local CGFloat size = 0;
+    thread_local UIFontPtr plain, boldFont;
+    if (!plain || size != CGFloat(gPostFontSize)) {
+        size = CGFloat(gPostFontSize);
+        plain = UIFont::systemFontOfSize(size);
+        boldFont = UIFont::boldSystemFontOfSize(size);
+    }
+    return bold ? boldFont : plain;
+}
+} // namespace
+
 // The real put calls of the rich view for the pieces the parser finds.
 class TRRichView::Layout : public TRPostBodySink {
 public:
     explicit Layout(TRRichView& view) : view_(view) {
         plain_ = ZBTextAttribute::init();
-        plain_->setFont(UIFont::systemFontOfSize(gPostFontSize));
+        plain_->setFont(bodyFont(false));
         plain_->setColor(UIColor::blackColor());
     }
 
-    void text(std::string_view run) override { view_.putStringAutoChangeLine(std::string(run), plain_, false, 0, ""); }
+    void text(std::string_view run) override { view_.putStringAutoChangeLine(run, plain_, false, 0, ""); }
 
     void link(std::string_view text) override {
         auto attr = ZBTextAttribute::init();
-        attr->setFont(UIFont::boldSystemFontOfSize(gPostFontSize));
+        attr->setFont(bodyFont(true));
         attr->setUnderline(false);
         const bool address = hasUnits(text, 0, 5) && text.substr(0, 4) == "http";
         attr->setColor(address ? UIColor::blueColor() : UIColor::blackColor());

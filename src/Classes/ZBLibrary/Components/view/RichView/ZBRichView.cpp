@@ -62,41 +62,67 @@ struct Character {
     size_t begin = 0, end = 0;
     CGFloat width = 0;
 };
-std::vector<Character> charactersOf(std::string_view s, const UIFontPtr& font) {
-    std::vector<Character> out;
-    out.reserve(s.size() / 2 + 1);
-    // The code points first, then their advances from the measurer in one call.
+
+// The buffers one wrapped run is measured in, kept from run to run: a post puts hundreds of runs.
+struct RunBuffers {
     std::vector<char32_t> codePoints;
     std::vector<uint32_t> starts;
-    codePoints.reserve(s.size());
-    starts.reserve(s.size() + 1);
+    std::vector<CGFloat> advances;
+    std::vector<Character> characters;
+};
+
+// Takes the thread's buffers for one run and gives them back after it (a nested run, were there one, would
+// simply get buffers of its own).
+class BorrowedBuffers {
+public:
+    BorrowedBuffers() : buffers_(std::move(kept())) {}
+    ~BorrowedBuffers() { kept() = std::move(buffers_); }
+    BorrowedBuffers(const BorrowedBuffers&) = delete;
+    BorrowedBuffers& operator=(const BorrowedBuffers&) = delete;
+    RunBuffers& operator*() { return buffers_; }
+
+private:
+    static RunBuffers& kept() {
+        thread_local RunBuffers buffers;
+        return buffers;
+    }
+    RunBuffers buffers_;
+};
+
+// The characters of `s` into `b.characters`, measured by `measurer` in one call.
+void charactersOf(std::string_view s, const UIFont& font, tarvel::TextMeasurer& measurer, RunBuffers& b) {
+    b.codePoints.clear();
+    b.starts.clear();
+    b.characters.clear();
     for (size_t i = 0; i < s.size();) {
         size_t length = 0;
-        codePoints.push_back(decodeAt(s, i, length));
-        starts.push_back(static_cast<uint32_t>(i));
+        b.codePoints.push_back(decodeAt(s, i, length));
+        b.starts.push_back(static_cast<uint32_t>(i));
         i += length;
     }
-    starts.push_back(static_cast<uint32_t>(s.size()));
-    std::vector<CGFloat> advances(codePoints.size());
-    tarvel::TextMeasurer::current().advances(*font, codePoints.data(), codePoints.size(), advances.data());
+    b.starts.push_back(static_cast<uint32_t>(s.size()));
+    b.advances.resize(b.codePoints.size());
+    measurer.advances(font, b.codePoints.data(), b.codePoints.size(), b.advances.data());
     char32_t previous = 0;
     int regionalRun = 0; // regional indicators pair up into flags
-    for (size_t k = 0; k < codePoints.size(); ++k) {
-        const size_t i = starts[k], length = starts[k + 1] - starts[k];
-        const char32_t cp = codePoints[k];
-        const CGFloat w = advances[k];
-        const bool joins = !out.empty() && (extendsPrevious(cp) || previous == 0x200D ||
-                                            (isRegionalIndicator(cp) && regionalRun % 2 == 1));
+    for (size_t k = 0; k < b.codePoints.size(); ++k) {
+        const size_t i = b.starts[k], end = b.starts[k + 1];
+        const char32_t cp = b.codePoints[k];
+        const CGFloat w = b.advances[k];
+        // Below U+0300 nothing joins the character before it, so most text never tests the ranges.
+        const bool joins =
+            !b.characters.empty() &&
+            (previous == 0x200D ||
+             (cp >= 0x0300 && (extendsPrevious(cp) || (isRegionalIndicator(cp) && regionalRun % 2 == 1))));
         if (joins) {
-            out.back().end = i + length;
-            out.back().width += w;
+            b.characters.back().end = end;
+            b.characters.back().width += w;
         } else {
-            out.push_back({i, i + length, w});
+            b.characters.push_back({i, end, w});
         }
-        regionalRun = isRegionalIndicator(cp) ? regionalRun + 1 : 0;
+        regionalRun = cp >= 0x1F1E6 && isRegionalIndicator(cp) ? regionalRun + 1 : 0;
         previous = cp;
     }
-    return out;
 }
 
 // Dumps and the UI driver read a rich view by its text: the text pieces in reading order, joined as they stand.
@@ -209,13 +235,14 @@ ZBRichViewElementPtr ZBRichView::putString(const std::string& str, const ZBTextA
     return placeString(str, sizeWithFont(str, style->font()), style, interactivable, actiontype, actionStr);
 }
 
-void ZBRichView::putStringAutoChangeLine(const std::string& str, const ZBTextAttributePtr& attr, bool interactivable,
+void ZBRichView::putStringAutoChangeLine(std::string_view str, const ZBTextAttributePtr& attr, bool interactivable,
                                          unsigned actiontype, const std::string& actionStr) {
     if (str.empty()) return;
     const ZBTextAttributePtr style = attr ? attr : ZBTextAttribute::init();
     if (!style->font()) style->setFont(UIFont::systemFontOfSize(kDefaultFontSize));
     const UIFontPtr& font = style->font();
-    const CGFloat lineHeight = ceilPoints(font->lineHeight());
+    tarvel::TextMeasurer& measurer = tarvel::TextMeasurer::current();
+    const CGFloat lineHeight = ceilPoints(measurer.metrics(*font).lineHeight);
 
     // Each piece is placed with the same whole-point width the wrap decision used, so a piece that was judged to
     // fit is never pushed to a row of its own or cut at the right edge. Characters are whole: a surrogate pair,
@@ -225,10 +252,12 @@ void ZBRichView::putStringAutoChangeLine(const std::string& str, const ZBTextAtt
     CGFloat pendingExact = 0;
     const auto flush = [&] {
         const CGSize size = pendingEnd == pendingBegin ? CGSizeZero : CGSizeMake(ceilPoints(pendingExact), lineHeight);
-        pieces.push_back(placeString(str.substr(pendingBegin, pendingEnd - pendingBegin), size, style,
+        pieces.push_back(placeString(std::string(str.substr(pendingBegin, pendingEnd - pendingBegin)), size, style,
                                      interactivable, actiontype, actionStr));
     };
-    for (const Character& c : charactersOf(str, font)) {
+    BorrowedBuffers buffers;
+    charactersOf(str, *font, measurer, *buffers);
+    for (const Character& c : (*buffers).characters) {
         if (currentRowWidth_ + ceilPoints(pendingExact + c.width) > width_) {
             flush();
             currentRow_ = countCurrentRow(ceilPoints(c.width));

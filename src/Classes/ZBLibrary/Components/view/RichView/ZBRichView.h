@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class UIImageView;
@@ -39,7 +40,7 @@ public:
                                    unsigned actiontype, const std::string& actionStr);
     // A run wrapped character by character over as many rows as it needs; its pieces form one link group when
     // there are several. A nil font in `attr` becomes the plain 14-point system font.
-    void putStringAutoChangeLine(const std::string& str, const ZBTextAttributePtr& attr, bool interactivable,
+    void putStringAutoChangeLine(std::string_view str, const ZBTextAttributePtr& attr, bool interactivable,
                                  unsigned actiontype, const std::string& actionStr);
     // A bundle picture at the given size (an empty space of that size when there is no such picture).
     void putImage(const std::string& imageName, CGSize size, bool interactivable, unsigned actiontype);

@@ -35,8 +35,12 @@ public:
     void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
     unsigned actionType() const { return actionType_; }
     void setActionType(unsigned type) { actionType_ = type; }
-    // The piece's own copy of the style it was put with; never nil.
-    const ZBTextAttributePtr& textAttr() const { return textAttr_; }
+    // The piece's own copy of the style it was put with; never nil. A piece put without one (a picture) gets a
+    // fresh style when first asked, not when made: a post makes hundreds of pieces.
+    const ZBTextAttributePtr& textAttr() const {
+        if (!textAttr_) textAttr_ = ZBTextAttribute::init();
+        return textAttr_;
+    }
     void setTextAttr(ZBTextAttributePtr attr) { textAttr_ = attr ? std::move(attr) : ZBTextAttribute::init(); }
     const std::string& actionStr() const { return actionStr_; }
     void setActionStr(std::string str) { actionStr_ = std::move(str); }
@@ -47,7 +51,7 @@ private:
     bool interativable_ = false;
     bool highlighted_ = false;
     unsigned actionType_ = 0;
-    ZBTextAttributePtr textAttr_ = ZBTextAttribute::init();
+    mutable ZBTextAttributePtr textAttr_;
     std::string actionStr_;
 };
 
