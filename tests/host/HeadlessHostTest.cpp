@@ -293,3 +293,34 @@ TEST_F(HostTest, ScriptFindsTheRowsOfATableReloadedSinceTheLastFrame) {
     EXPECT_EQ(rows->selected, std::optional<int>(0));
     EXPECT_NE(readFile(home.path() / "out" / "rows.txt").find("\"反馈\""), std::string::npos);
 }
+
+namespace {
+
+// Rows that ask the main loop for what they show when they are built, as a row measuring a folder or fetching a
+// picture does.
+class AskingRows : public TitledRows {
+public:
+    int answered = 0;
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView* table, NSIndexPath ip) override {
+        tarvel::RunLoop::main().post([this] { ++answered; });
+        return TitledRows::cellForRowAtIndexPath(table, ip);
+    }
+};
+
+} // namespace
+
+// Idle means idle as the screen would be after its next frame: work that laying out the windows starts (a table
+// reloaded since the last frame building its rows) has run by the time idle returns, and so is in the next shot.
+TEST_F(HostTest, IdleWaitsForWorkThatLayingOutStarts) {
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 300, 320, 180));
+    auto rows = std::make_shared<AskingRows>();
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    tree.window->addSubview(table);
+    ui.host().renderFrame();
+    rows->titles = {"设置", "关于"};
+    table->reloadData();
+    ASSERT_TRUE(ui.idle());
+    EXPECT_EQ(rows->answered, 2);
+    EXPECT_FALSE(tarvel::RunLoop::main().isBusy());
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -163,7 +164,16 @@ void HeadlessHost::wait(double seconds) {
 }
 
 bool HeadlessHost::idle(double limitSeconds) {
-    return tarvel::RunLoop::main().runUntilQuiet(limitSeconds);
+    auto& loop = tarvel::RunLoop::main();
+    // A window lays itself out at every frame, and laying out can start work of its own (a table building its rows
+    // asks for what they show): quiet means quiet after a layout pass, as it would be on the screen.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    for (;;) {
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (!loop.runUntilQuiet(std::max(0.0, left))) return false;
+        layOutWindows();
+        if (!loop.isBusy()) return true;
+    }
 }
 
 bool HeadlessHost::runCommand(const std::string& rawLine, const fs::path& outDir, std::string* error) {

@@ -45,7 +45,8 @@ public:
 
     // Moves the manual clock (firing what falls due); runs what is ready without moving it otherwise.
     void wait(double seconds);
-    // Runs until nothing is left to do (posted calls, due timers, transfers in flight) or `limit` passes.
+    // Runs until nothing is left to do (posted calls, due timers, transfers in flight, work that laying out the
+    // windows starts) or `limit` passes.
     bool idle(double limitSeconds = 30);
 
     // The script runner. One command a line; blank lines and lines starting with "#" are skipped:
