@@ -38,6 +38,20 @@ protected:
     }
     void TearDown() override { tarvel::host::textInputHooks() = {}; }
 
+    // A table on the demo window, drawn once while empty, then reloaded with these titles: rows no frame has shown.
+    template <class Rows>
+    std::shared_ptr<UITableView> tableReloadedAfterAFrame(const std::shared_ptr<Rows>& rows,
+                                                          std::vector<std::string> titles) {
+        auto table = std::make_shared<UITableView>(CGRectMake(0, 300, 320, 180));
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        tree.window->addSubview(table);
+        ui.host().renderFrame();
+        rows->titles = std::move(titles);
+        table->reloadData();
+        return table;
+    }
+
     tarvel::test::TempHome home{true};
     tarvel::test::UiDriver ui;
     DemoTree tree;
@@ -271,14 +285,8 @@ public:
 // A script taps a row of a table reloaded after the last frame by its text: the host looks at what the next frame
 // would show, not at the rows of the last one.
 TEST_F(HostTest, ScriptFindsTheRowsOfATableReloadedSinceTheLastFrame) {
-    auto table = std::make_shared<UITableView>(CGRectMake(0, 300, 320, 180));
     auto rows = std::make_shared<TitledRows>();
-    table->setDataSource(rows);
-    table->setDelegate(rows);
-    tree.window->addSubview(table);
-    ui.host().renderFrame();
-    rows->titles = {"设置", "关于"};
-    table->reloadData();
+    auto table = tableReloadedAfterAFrame(rows, {"设置", "关于"});
     std::istringstream script("tap 关于\n");
     std::string error;
     ASSERT_TRUE(ui.host().runScript(script, home.path() / "out", &error)) << error;
@@ -312,14 +320,8 @@ public:
 // Idle means idle as the screen would be after its next frame: work that laying out the windows starts (a table
 // reloaded since the last frame building its rows) has run by the time idle returns, and so is in the next shot.
 TEST_F(HostTest, IdleWaitsForWorkThatLayingOutStarts) {
-    auto table = std::make_shared<UITableView>(CGRectMake(0, 300, 320, 180));
     auto rows = std::make_shared<AskingRows>();
-    table->setDataSource(rows);
-    table->setDelegate(rows);
-    tree.window->addSubview(table);
-    ui.host().renderFrame();
-    rows->titles = {"设置", "关于"};
-    table->reloadData();
+    tableReloadedAfterAFrame(rows, {"设置", "关于"});
     ASSERT_TRUE(ui.idle());
     EXPECT_EQ(rows->answered, 2);
     EXPECT_FALSE(tarvel::RunLoop::main().isBusy());
