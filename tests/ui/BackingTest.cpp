@@ -110,4 +110,34 @@ TEST_F(Backing, AViewOutOfTheWindowLetsGoOfItsPixelsAndDrawsAgainWhenShown) {
     EXPECT_GT(painter->backingBytes(), 0u);
 }
 
+// Scrolled to a fraction of a pixel (as a coasting scroll leaves it between frames), a tall view's bands still meet
+// without a seam and its pixels are its own, not blended with what lies under them: a kept picture is put on whole
+// pixels of the frame.
+TEST_F(Backing, KeptPixelsLandOnWholePixelsWhenScrolledToAFraction) {
+    auto clip = std::make_shared<UIView>(CGRectMake(0, 0, 100, 200));
+    clip->setClipsToBounds(true);
+    clip->setBackgroundColor(UIColor::whiteColor());
+    auto tall = std::make_shared<Painter>(CGRectMake(0, 0, 100, 4000));
+    clip->addSubview(tall);
+    for (CGFloat y : {255.25, 255.5, 255.75, 1000.3}) {
+        clip->setBounds(CGRectMake(0, y, 100, 200));
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 400);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        {
+            CGContext ctx(cr, 2);
+            clip->render(ctx);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const auto* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        int notRed = 0;
+        for (int row = 0; row < 400; ++row)
+            notRed += *reinterpret_cast<const uint32_t*>(data + row * stride + 100 * 4) != 0xFFFF0000u;
+        EXPECT_EQ(notRed, 0) << "scrolled to " << y;
+        cairo_surface_destroy(surface);
+    }
+}
+
 } // namespace

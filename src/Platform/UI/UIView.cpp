@@ -467,6 +467,23 @@ bool intersects(double ax0, double ay0, double ax1, double ay1, double bx0, doub
     return ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
 }
 
+// Kept pixels are painted one to one: where the transform moves them by a fraction of a pixel (a scroll coasting
+// between whole pixels), they go to the nearest whole pixel instead. Resampled, they would blur, and a tall view's
+// bands would each fade out at their edges and leave a faint seam where they meet. A scaled or turned transform
+// (an animation) is left as it is.
+void snapToWholePixels(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    constexpr double kExact = 1e-9;
+    if (std::abs(m.xx - 1) > kExact || std::abs(m.yy - 1) > kExact || std::abs(m.xy) > kExact || std::abs(m.yx) > kExact)
+        return;
+    m.xx = m.yy = 1;
+    m.xy = m.yx = 0;
+    m.x0 = std::round(m.x0);
+    m.y0 = std::round(m.y0);
+    cairo_set_matrix(cr, &m);
+}
+
 } // namespace
 
 size_t UIView::backingBytes() const {
@@ -604,6 +621,7 @@ void UIView::drawBacking(CGContext& ctx, const CGRect& bounds, CGFloat scale) {
         cairo_save(cr);
         cairo_translate(cr, bounds.origin.x, bounds.origin.y);
         cairo_scale(cr, 1 / scale, 1 / scale);
+        snapToWholePixels(cr);
         cairo_set_source_surface(cr, tile.surface, 0, tile.top);
         cairo_paint(cr);
         cairo_restore(cr);
