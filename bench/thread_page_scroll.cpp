@@ -21,6 +21,7 @@
 
 #include "PostRecord.h"
 #include "RenderFrame.h"
+#include "post-demo/PostRow.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -61,31 +62,7 @@ double peakMegabytes() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-std::shared_ptr<UILabel> label(const CGRect& frame, const std::string& text, const UIFontPtr& font) {
-    auto l = std::make_shared<UILabel>(frame);
-    l->setText(text);
-    l->setFont(font);
-    l->setBackgroundColor(UIColor::clearColor());
-    return l;
-}
-
-// One row as the post demo draws it: author, floor and date over the quote and the body, a rule at the bottom.
-std::shared_ptr<UIView> rowOf(const Post& post, ZBTableViewCache& cache, CGFloat y) {
-    auto row = std::make_shared<UIView>(CGRectMake(0, y, 320, post.height()));
-    row->setBackgroundColor(UIColor::whiteColor());
-    auto avatar = std::make_shared<UIView>(CGRectMake(20, 14, 40, 40));
-    avatar->setBackgroundColor(UIColor::colorWithRed(0.80, 0.87, 0.93, 1));
-    row->addSubview(avatar);
-    row->addSubview(label(CGRectMake(70, 14, 160, 20), post.author(), UIFont::boldSystemFontOfSize(15)));
-    row->addSubview(label(CGRectMake(240, 14, 60, 20), post.position() + "楼", UIFont::systemFontOfSize(13)));
-    row->addSubview(label(CGRectMake(70, 36, 200, 18), "发表于 " + post.dateline(), UIFont::systemFontOfSize(12)));
-    if (auto it = cache.find("q" + post.pid()); it != cache.end()) row->addSubview(it->second);
-    if (auto it = cache.find(post.pid()); it != cache.end()) row->addSubview(it->second);
-    auto rule = std::make_shared<UIView>(CGRectMake(0, post.height() - 1, 320, 1));
-    rule->setBackgroundColor(UIColor::colorWithWhite(0.85, 1));
-    row->addSubview(rule);
-    return row;
-}
+using post_demo::rowOf;
 
 void BM_ThreadPageScroll(benchmark::State& state) {
     setUpForum();

@@ -19,6 +19,8 @@
 #include "Platform/UI/UIView.h"
 #include "Platform/UI/UIWindow.h"
 
+#include "PostRow.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -46,42 +48,8 @@ public:
     bool failed = false;
 };
 
-std::shared_ptr<UILabel> label(const CGRect& frame, const std::string& text, const UIFontPtr& font,
-                               const UIColorPtr& color) {
-    auto l = std::make_shared<UILabel>(frame);
-    l->setText(text);
-    l->setFont(font);
-    l->setTextColor(color);
-    l->setBackgroundColor(UIColor::clearColor());
-    return l;
-}
-
-// One row: author and floor over the quote (on a pale panel) and the body, a rule at the bottom.
-std::shared_ptr<UIView> rowOf(const Post& post, ZBTableViewCache& cache, CGFloat y) {
-    auto row = std::make_shared<UIView>(CGRectMake(0, y, 320, post.height()));
-    row->setBackgroundColor(UIColor::whiteColor());
-    auto avatar = std::make_shared<UIView>(CGRectMake(20, 14, 40, 40));
-    avatar->setBackgroundColor(UIColor::colorWithRed(0.80, 0.87, 0.93, 1));
-    row->addSubview(avatar);
-    row->addSubview(label(CGRectMake(70, 14, 160, 20), post.author(), UIFont::boldSystemFontOfSize(15),
-                          UIColor::colorWithRed(34 / 255.0, 125 / 255.0, 169 / 255.0, 1)));
-    const std::string floor = post.isFirst() ? "楼主" : post.position() + "楼";
-    row->addSubview(label(CGRectMake(240, 14, 60, 20), floor, UIFont::systemFontOfSize(13), UIColor::grayColor()));
-    row->addSubview(label(CGRectMake(70, 36, 200, 18), "发表于 " + post.dateline(), UIFont::systemFontOfSize(12),
-                          UIColor::grayColor()));
-    if (auto it = cache.find("q" + post.pid()); it != cache.end()) {
-        const CGRect q = it->second->frame();
-        auto panel = std::make_shared<UIView>(CGRectMake(30, q.origin.y - 4, 260, q.size.height + 8));
-        panel->setBackgroundColor(UIColor::colorWithWhite(0.94, 1));
-        row->addSubview(panel);
-        row->addSubview(it->second);
-    }
-    if (auto it = cache.find(post.pid()); it != cache.end()) row->addSubview(it->second);
-    auto rule = std::make_shared<UIView>(CGRectMake(0, post.height() - 1, 320, 1));
-    rule->setBackgroundColor(UIColor::colorWithWhite(0.85, 1));
-    row->addSubview(rule);
-    return row;
-}
+using post_demo::label;
+using post_demo::rowOf;
 
 } // namespace
 
