@@ -24,10 +24,8 @@
 
 namespace {
 
-struct OpenBoardTab {
+struct OpenBoardTab : BenchWindow {
     std::unique_ptr<tarvel::test::SampleForum> forum = tarvel::test::SampleForum::start();
-    tarvel::test::TempHome home{true};
-    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
     std::shared_ptr<BoardViewController> screen = std::make_shared<BoardViewController>();
 
     OpenBoardTab() {
@@ -54,12 +52,6 @@ struct OpenBoardTab {
     }
 };
 
-void renderFrame(UIWindow& window) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
-    benchRenderFrame(window, surface);
-    cairo_surface_destroy(surface);
-}
-
 void BM_BoardTabReloadAllOpen(benchmark::State& state) {
     OpenBoardTab tab;
     auto table = tab.screen->boardTableView();
@@ -84,8 +76,7 @@ void BM_BoardTabScrollFrame(benchmark::State& state) {
             y += 2 * step;
         }
         table->setContentOffset(CGPoint{0, y});
-        tab.window->layoutIfNeeded();
-        renderFrame(*tab.window);
+        tab.draw();
     }
 }
 BENCHMARK(BM_BoardTabScrollFrame)->Unit(benchmark::kMillisecond);

@@ -63,12 +63,9 @@ NetworkBeanList pictureRows(int n) {
     return rows;
 }
 
-struct Home {
-    tarvel::test::TempHome home{true};
+struct Home : BenchWindow {
     std::shared_ptr<PostViewController> screen;
     std::shared_ptr<UINavigationController> nav;
-    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
 
     Home() {
         tarvel::log::setStderr(false);
@@ -83,7 +80,6 @@ struct Home {
         tarvel::RunLoop::main().runUntilIdle();
     }
     ~Home() {
-        cairo_surface_destroy(surface);
         window->setHidden(true);
         Globals::resetForTests();
     }
@@ -91,10 +87,6 @@ struct Home {
     void load(uint32_t type, NetworkBeanList beans) {
         list().refresh();
         list().networkFinished(reply(type, std::move(beans)));
-    }
-    void draw() {
-        window->layoutIfNeeded();
-        benchRenderFrame(*window, surface);
     }
     void scroll(benchmark::State& state) {
         auto table = list().tableView();

@@ -44,12 +44,9 @@ std::shared_ptr<UIImage> picture(int seed) {
     return image;
 }
 
-struct Browser {
-    tarvel::test::TempHome home{true};
+struct Browser : BenchWindow {
     std::shared_ptr<PostImageController> screen;
     std::shared_ptr<UINavigationController> nav;
-    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
 
     Browser() {
         tarvel::log::setStderr(false);
@@ -78,7 +75,6 @@ struct Browser {
         tarvel::RunLoop::main().runUntilIdle();
     }
     ~Browser() {
-        cairo_surface_destroy(surface);
         window->setHidden(true);
         screen.reset();
         ZBImageManager::resetSharedInstanceForTests();
@@ -88,10 +84,6 @@ struct Browser {
         auto strip = screen->container();
         strip->setContentOffset(CGPointMake(strip->bounds().size.width * page, 0));
         screen->scrollViewDidEndDecelerating(strip.get());
-    }
-    void draw() {
-        window->layoutIfNeeded();
-        benchRenderFrame(*window, surface);
     }
 };
 
