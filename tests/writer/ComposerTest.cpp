@@ -2,6 +2,8 @@
 // picker and the chooser.
 #include "WriterTestSupport.h"
 
+#include "Classes/UI/Board/BoardViewController.h"
+#include "Classes/UI/Board/SndBoardViewController.h"
 #include "Platform/UI/UIPickerView.h"
 #include "Platform/UI/UITableView.h"
 
@@ -234,6 +236,81 @@ TEST_F(WriterTest, AFailedPublicationKeepsEverythingAndSendStaysOffMeanwhile) {
     EXPECT_TRUE(writer->maskContainer()->isHidden());
 }
 
+// A member opens the composer on a board page and picks a category in the picker itself: the picker has the
+// board's categories in one column, and the category chosen there goes out as typeid; choosing another board in
+// the chooser makes its first category the pending choice.
+TEST_F(WriterTest, ABoardPageComposerPicksTheBoardsCategories) {
+    logInOnScreen(kMember);
+    nav->pushViewController(std::make_shared<BoardViewController>(), false);
+    settle();
+    driver->host().renderFrame();
+    ASSERT_TRUE(driver->tap("美食天地"));
+    settle();
+    auto page = std::dynamic_pointer_cast<SndBoardViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(driver->tap(page->navigationItem()->rightBarButtonItem()->customView()));
+    settle();
+    writer = std::dynamic_pointer_cast<WriterViewController>(nav->topViewController());
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->title(), "板块发帖");
+    ASSERT_TRUE(driver->tap("选分类"));
+    settle();
+    auto picker = writer->picker();
+    ASSERT_EQ(picker->numberOfComponents(), 1);
+    std::vector<std::string> titles;
+    for (int row = 0; row < picker->numberOfRowsInComponent(0); ++row)
+        titles.push_back(picker->delegate()->titleForRow(picker.get(), row, 0));
+    EXPECT_EQ(titles, (std::vector<std::string>{"探店", "家常菜", "小吃"}));
+    shotForTheEye("writer-board-picker");
+    // A tap on the row under the centre line chooses it.
+    const CGRect column = picker->convertRectToView(picker->columnRect(0), nullptr);
+    driver->tapAt(column.midX(), column.midY() + UIPickerView::kRowHeight);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 1);
+    ASSERT_TRUE(driver->tap(driver->byOutlet("confirmPicker")));
+    settle();
+    EXPECT_EQ(writer->typeLabel()->text(), "美食天地 > 家常菜");
+    ASSERT_TRUE(driver->tap(writer->subject()));
+    driver->type("红烧肉");
+    ASSERT_TRUE(driver->tap(writer->content()));
+    driver->type("做法分享");
+    forum->clearRequests();
+    writer->send();
+    settle();
+    EXPECT_EQ(topAlertMessage(), "发布成功！");
+    EXPECT_EQ(field(lastFields("forum.addPost_Msg"), "fid"), "11");
+    EXPECT_EQ(field(lastFields("forum.addPost_Msg"), "typeid"), "5");
+    UIAlertView::dismissAllWithoutCallbacks();
+
+    // Another board from the chooser: its first category is pending, so confirming the picker as it stands
+    // chooses it.
+    ASSERT_TRUE(driver->tap(writer->typeBtn()));
+    settle();
+    auto modal = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
+    ASSERT_TRUE(modal);
+    auto chooser = std::dynamic_pointer_cast<QuickPostingViewController>(modal->topViewController());
+    ASSERT_TRUE(chooser);
+    driver->host().renderFrame();
+    ASSERT_TRUE(driver->tap("摄影天地"));
+    settle();
+    EXPECT_FALSE(nav->modalViewController());
+    EXPECT_EQ(writer->typeLabel()->text(), "摄影天地");
+    EXPECT_EQ(writer->tmpForumTitle(), "摄影天地 > 风光");
+    ASSERT_TRUE(driver->tap("选分类"));
+    settle();
+    ASSERT_EQ(picker->numberOfComponents(), 1);
+    EXPECT_EQ(picker->numberOfRowsInComponent(0), 3);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 0);
+    ASSERT_TRUE(driver->tap(driver->byOutlet("confirmPicker")));
+    settle();
+    EXPECT_EQ(writer->typeLabel()->text(), "摄影天地 > 风光");
+    forum->clearRequests();
+    writer->send();
+    settle();
+    EXPECT_EQ(topAlertMessage(), "发布成功！");
+    EXPECT_EQ(field(lastFields("forum.addPost_Msg"), "fid"), "14");
+    EXPECT_EQ(field(lastFields("forum.addPost_Msg"), "typeid"), "11");
+}
+
 // Quick posting: the forum's boards in a two-column picker; the chooser's board becomes the picker's board, so
 // fid and typeid always belong to one board.
 TEST_F(WriterTest, QuickPostingWithThePickerAndTheChooser) {
@@ -248,6 +325,11 @@ TEST_F(WriterTest, QuickPostingWithThePickerAndTheChooser) {
     EXPECT_EQ(writer->typeLabel()->text(), "请选择");
     auto picker = writer->picker();
     EXPECT_EQ(picker->numberOfComponents(), 2);
+    // What the picker itself shows once the boards are in: the boards, then the first board's categories.
+    EXPECT_EQ(picker->numberOfRowsInComponent(0), static_cast<int>(writer->recomForums().size()));
+    EXPECT_EQ(picker->delegate()->titleForRow(picker.get(), 0, 0), "城事杂谈");
+    EXPECT_EQ(picker->numberOfRowsInComponent(1), 3);
+    EXPECT_EQ(picker->delegate()->titleForRow(picker.get(), 0, 1), "新闻");
 
     // The picker: another board fills the second column and takes its first category.
     ASSERT_TRUE(driver->tap(writer->tagBtn()));

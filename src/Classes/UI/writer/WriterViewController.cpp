@@ -158,10 +158,6 @@ void WriterViewController::viewDidLoad() {
 
     if (subject_) subject_->setDelegate(self);
     if (content_) content_->setDelegate(self);
-    if (picker_) {
-        picker_->setDataSource(self);
-        picker_->setDelegate(self);
-    }
 
     if (mode_ == 0) {
         if (content_) content_->setPlaceholder(placeholderText());
@@ -182,6 +178,11 @@ void WriterViewController::viewDidLoad() {
         setTitle(mode_ == 1 ? "回复" : "引用回复");
         if (content_) content_->setPlaceholder(placeholderText());
         if (titleLabel_) titleLabel_->setText("回复：" + (thread_ ? thread_->subject() : std::string()));
+    }
+    // The data source reloads the picker at once, so it is set once the mode knows its columns.
+    if (picker_) {
+        picker_->setDelegate(self);
+        picker_->setDataSource(self);
     }
 
     if (loadingBg_)
@@ -457,11 +458,12 @@ void WriterViewController::didSelectForum(QuickPostingViewController* chooser, c
         selectedTagId_.reset();
         tmpTagId_.reset();
         if (boardMode_) {
-            tmpForumTitle_ = joinTitle(board->name(), "无分类");
+            // Row 0 counts as chosen: the pending choice is the board's first category.
             if (picker_) {
                 picker_->reloadAllComponents();
                 picker_->selectRow(0, 0, false);
             }
+            selectPickerRow(0, 0);
         } else {
             auto it = std::find_if(recomForums_.begin(), recomForums_.end(),
                                    [&](const std::shared_ptr<Forum>& f) { return f->fid() == board->fid(); });
