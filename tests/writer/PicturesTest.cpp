@@ -113,6 +113,57 @@ TEST_F(PicturesTest, UploadsByQualityThumbnailsAndDeletion) {
     EXPECT_EQ(topAlertMessage(), "发布成功！");
 }
 
+// With a picture attached the body ends above the thumbnail strip, with the keyboard or the emoticon panel up or
+// down, and the strip never covers the subject; where both cannot fit above the bar the strip waits for the bar to
+// go down.
+TEST_F(PicturesTest, TheThumbnailStripNeverCoversTheBodyOrTheSubject) {
+    ASSERT_TRUE(PhotoAlbum::save(picture(400, 400)));
+    logInOnScreen(kMember);
+    for (unsigned mode : {0u, 1u}) {
+        writer = mode == 0 ? openWriter(0, board("10", "城事杂谈")) : openWriter(1, nullptr, thread("1003", "2"));
+        ASSERT_TRUE(driver->tap(writer->picBtn()));
+        settle();
+        ASSERT_TRUE(driver->tap(driver->byOutlet("photo0")));
+        settle();
+        ASSERT_EQ(writer->thumbViews().size(), 1u);
+        auto strip = writer->thumbContainer();
+        auto body = writer->content();
+        auto check = [&](const std::string& what, bool stripShown) {
+            driver->idle();
+            EXPECT_EQ(!strip->isHidden(), stripShown) << mode << " " << what;
+            const CGRect bar = writer->menuContainer()->frame();
+            EXPECT_LE(body->frame().maxY(), strip->isHidden() ? bar.minY() : strip->frame().minY()) << mode << " " << what;
+            EXPECT_GT(body->frame().size.height, 0) << mode << " " << what;
+            if (!strip->isHidden()) {
+                EXPECT_EQ(strip->frame().maxY(), bar.minY()) << mode << " " << what;
+                if (auto subject = writer->subject())
+                    EXPECT_GE(strip->frame().minY(), subject->superview()->frame().maxY()) << mode << " " << what;
+            }
+        };
+        check("keyboard down", true);
+        ASSERT_TRUE(driver->tap(body));
+        settle();
+        ASSERT_TRUE(body->isFirstResponder());
+        check("keyboard up", mode != 0);
+        ASSERT_TRUE(driver->tap(writer->faceBtn()));
+        settle();
+        ASSERT_TRUE(writer->faceMode());
+        check("emoticon panel", mode != 0);
+        if (mode == 1) shotForTheEye("writer-strip-panel");
+        ASSERT_TRUE(driver->tap(writer->keyboardBtn()));
+        settle();
+        ASSERT_TRUE(driver->tap(writer->keyboardBtn()));
+        settle();
+        check("keyboard put down", true);
+        // The last picture deleted: the body takes the strip's place again.
+        ASSERT_TRUE(driver->tap(writer->thumbBtns()[0]));
+        check("no picture", false);
+        EXPECT_EQ(body->frame().maxY(), writer->menuContainer()->frame().minY());
+        nav->popViewControllerAnimated(false);
+        settle();
+    }
+}
+
 // Uploads under way count towards the three, and each reply shows its own picture.
 TEST_F(PicturesTest, OverlappingUploadsKeepTheirOwnPictures) {
     logInOnScreen(kMember);

@@ -41,6 +41,8 @@ constexpr uint32_t kUploadRequest = 139;
 constexpr uint32_t kPublishRequest = 140;
 constexpr double kPickerSlide = 0.3;
 constexpr CGFloat kThumbStripHeight = 84;
+// The least of the body that stays in sight above the strip: one line of text.
+constexpr CGFloat kBodyHeightUnderStrip = 30;
 constexpr int kPublishedAlertTag = 1;
 
 constexpr std::array<const char*, 35> kNamedEmoticons = {
@@ -571,7 +573,6 @@ void WriterViewController::networkFinished(const std::shared_ptr<NetworkHeader>&
         if (thumbContainer_) {
             thumbContainer_->addSubview(thumb);
             thumbContainer_->addSubview(remove);
-            thumbContainer_->setHidden(false);
         }
         thumbViews_.push_back(thumb);
         thumbBtns_.push_back(remove);
@@ -580,6 +581,7 @@ void WriterViewController::networkFinished(const std::shared_ptr<NetworkHeader>&
             subject_->resignFirstResponder();
         else if (content_ && content_->isFirstResponder())
             content_->resignFirstResponder();
+        if (menuContainer_) fitBodyAbove(menuContainer_->frame().origin.y);
         return;
     }
     case kPublishRequest: {
@@ -739,7 +741,7 @@ void WriterViewController::reloadThumbs() {
         thumbViews_[k]->setFrame(CGRectMake(80 * n + 10, 7, 70, 70));
         if (k < thumbBtns_.size()) thumbBtns_[k]->setFrame(CGRectMake(80 * (n + 1) - 15, -5, 30, 30));
     }
-    if (thumbContainer_ && thumbViews_.empty()) thumbContainer_->setHidden(true);
+    if (menuContainer_) fitBodyAbove(menuContainer_->frame().origin.y);
 }
 
 void WriterViewController::willShowViewController(UINavigationController* nav, const std::shared_ptr<UIViewController>&,
@@ -791,15 +793,29 @@ void WriterViewController::faceAction(UIControl* sender) {
     textViewDidChange(content_.get());
 }
 
+bool WriterViewController::stripFits(CGFloat barY) const {
+    if (thumbViews_.empty()) return false;
+    const CGFloat top = content_ ? content_->frame().origin.y : 0;
+    return barY - kThumbStripHeight - top >= kBodyHeightUnderStrip;
+}
+
+void WriterViewController::fitBodyAbove(CGFloat barY) {
+    // The body ends where the strip begins, so nothing lies over what is typed. Where both do not fit above the
+    // bar (a new thread's body with the keyboard up), the strip waits until the bar goes down again.
+    const bool strip = stripFits(barY);
+    if (thumbContainer_) thumbContainer_->setHidden(!strip);
+    if (content_) {
+        CGRect f = content_->frame();
+        f.size.height = std::max<CGFloat>(0, (strip ? barY - kThumbStripHeight : barY) - f.origin.y);
+        content_->setFrame(f);
+    }
+}
+
 void WriterViewController::placeBar(CGFloat y, double duration) {
     if (!menuContainer_) return;
     const CGFloat height = view()->bounds().size.height;
     const CGFloat barHeight = menuContainer_->frame().size.height;
-    if (content_) {
-        CGRect f = content_->frame();
-        f.size.height = std::max<CGFloat>(0, y - f.origin.y);
-        content_->setFrame(f);
-    }
+    fitBodyAbove(y);
     UIView::beginAnimations("up");
     UIView::setAnimationCurve(UIViewAnimationCurveEaseIn);
     UIView::setAnimationDuration(duration);

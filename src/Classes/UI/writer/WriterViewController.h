@@ -184,6 +184,10 @@ private:
     static std::vector<nlohmann::ordered_json> tagsOf(const std::shared_ptr<Forum>& forum);
     void slidePicker(bool up);
     void placeBar(CGFloat y, double duration);
+    // Whether the thumbnail strip and a line of the body both fit above a bar at `barY`.
+    bool stripFits(CGFloat barY) const;
+    // The strip shown or not and the body's height, for a bar at `barY`.
+    void fitBodyAbove(CGFloat barY);
     void showMask(bool shown);
 
     unsigned mode_ = 0;
