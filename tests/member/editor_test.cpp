@@ -262,8 +262,16 @@ TEST_F(Editor, AFailedSaveKeepsTheEdits) {
     const std::string bio = gLoginUser->bio();
     editor->indroText()->setSelectedRange({0, 0});
     editor->indroText()->insertText("新");
-    forum->setFault({{"method", "user.updateUserInfo"}, {"body", "0"}});
-    ASSERT_TRUE(saveAndWait(editor));
+    forum->setFault({{"method", "user.updateUserInfo"}, {"body", "0"}, {"delay", 1}});
+    ASSERT_TRUE(editor->indroText()->isFirstResponder());
+    ASSERT_TRUE(driver->tap("保存"));
+    // While it saves the bio has given up the keyboard: nothing typed now is left out of what is saved.
+    ASSERT_TRUE(editor->isLoading());
+    EXPECT_FALSE(editor->indroText()->isFirstResponder());
+    EXPECT_FALSE(driver->type("再"));
+    ASSERT_TRUE(waitFor([&] { return !editor->isLoading(); }));
+    settle();
+    EXPECT_TRUE(editor->indroText()->isFirstResponder()) << "the bio takes the keyboard again";
     auto alert = UIAlertView::topAlert();
     ASSERT_TRUE(alert);
     EXPECT_FALSE(alert->title());

@@ -217,10 +217,11 @@ TEST_F(WriterTest, AFailedPublicationKeepsEverythingAndSendStaysOffMeanwhile) {
     writer->content()->setText("周末看什么");
     forum->setFault({{"method", "forum.addPost_Msg"}, {"delay", 2}, {"status", 500}});
     ASSERT_TRUE(driver->tap(writer->subject()));
-    writer->send();
-    // Typing into the subject while it publishes does not turn "发送" back on.
-    ASSERT_TRUE(writer->subject()->isFirstResponder());
-    writer->subject()->insertText("票");
+    ASSERT_TRUE(driver->tap("发送"));
+    // While it publishes the subject has given up the keyboard: nothing typed now goes astray, and "发送" stays
+    // off.
+    EXPECT_FALSE(writer->subject()->isFirstResponder());
+    EXPECT_FALSE(driver->type("票"));
     tarvel::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(writer->sendBtn()->isEnabled());
     shotForTheEye("writer-publishing");
@@ -230,8 +231,9 @@ TEST_F(WriterTest, AFailedPublicationKeepsEverythingAndSendStaysOffMeanwhile) {
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), std::optional<std::string>("发布失败"));
     EXPECT_EQ(topAlertMessage(), "请稍后重试");
-    EXPECT_EQ(writer->subject()->text(), "电影票");
+    EXPECT_EQ(writer->subject()->text(), "电影");
     EXPECT_EQ(writer->content()->text(), "周末看什么");
+    EXPECT_TRUE(writer->subject()->isFirstResponder()) << "the field that had the keyboard takes it again";
     EXPECT_TRUE(writer->sendBtn()->isEnabled());
     EXPECT_TRUE(writer->maskContainer()->isHidden());
 }

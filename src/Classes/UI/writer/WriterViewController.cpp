@@ -518,6 +518,14 @@ void WriterViewController::send() {
 
     publishing_ = true;
     if (sendBtn_) sendBtn_->setEnabled(false);
+    // The mask stops taps but not the keyboard: the field gives it up, so nothing typed now is left out of what
+    // goes; it takes it again if the publication fails.
+    editingBeforePublish_ = nullptr;
+    for (UIResponder* field : {static_cast<UIResponder*>(subject_.get()), static_cast<UIResponder*>(content_.get())})
+        if (field && field->isFirstResponder()) {
+            editingBeforePublish_ = field;
+            field->resignFirstResponder();
+        }
     showMask(true);
     if (!gNetworkManager) return;
     auto self = std::dynamic_pointer_cast<WriterViewController>(shared_from_this());
@@ -586,6 +594,7 @@ void WriterViewController::networkFinished(const std::shared_ptr<NetworkHeader>&
     }
     case kPublishRequest: {
         publishing_ = false;
+        editingBeforePublish_ = nullptr;
         showMask(false);
         if (sendBtn_) sendBtn_->setEnabled(true);
         // Posted before the alert shows: the board pages and the thread screen reload behind it.
@@ -626,6 +635,11 @@ void WriterViewController::networkFailed(const std::shared_ptr<NetworkHeader>& h
         publishing_ = false;
         if (sendBtn_) sendBtn_->setEnabled(true);
         showMask(false);
+        if (editingBeforePublish_ == subject_.get() && subject_)
+            subject_->becomeFirstResponder();
+        else if (editingBeforePublish_ == content_.get() && content_)
+            content_->becomeFirstResponder();
+        editingBeforePublish_ = nullptr;
         showNotice("请稍后重试", nullptr, 0, "发布失败");
         return;
     default:

@@ -220,6 +220,8 @@ private:
     bool boardMode_ = false;
 
     bool publishing_ = false;
+    // The field that had the keyboard when publishing began (compared only, never called through).
+    const UIResponder* editingBeforePublish_ = nullptr;
     // Each upload keeps its own picture until its reply comes (keyed by the request).
     std::map<const NetworkHeader*, std::shared_ptr<UIImage>> uploads_;
     // The keyboard's last height: the emoticon panel takes its place.
