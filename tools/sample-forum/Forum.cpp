@@ -953,9 +953,12 @@ std::string Forum::getUserMsgList(Context& c) {
     std::stable_sort(talks.begin(), talks.end(), [](const Json* a, const Json* b) {
         return number(text(*a, "dateline")) < number(text(*b, "dateline"));
     });
+    // Page 0 is the newest page, its messages oldest first, as a conversation reads: paging goes back in time.
     Json out = Json::array();
-    const size_t count = static_cast<size_t>(c.count()), start = static_cast<size_t>(c.page()) * count;
-    for (size_t i = start; i < talks.size() && i < start + count; ++i) {
+    const size_t count = static_cast<size_t>(c.count()), skipped = static_cast<size_t>(c.page()) * count;
+    const size_t end = skipped < talks.size() ? talks.size() - skipped : 0;
+    const size_t start = end > count ? end - count : 0;
+    for (size_t i = start; i < end; ++i) {
         Json& pm = *talks[i];
         Json* sender = user(text(pm, "from"));
         out.push_back({{"pmid", text(pm, "pmid")},
