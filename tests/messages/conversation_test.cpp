@@ -229,13 +229,44 @@ TEST_F(Conversation, AFullPageOffersNoMoreAndTheKeyboardPicture) {
     EXPECT_TRUE(d->table()->refreshFooterView()->isHidden());
     ASSERT_TRUE(d->table()->refreshManually());
     ASSERT_TRUE(waitForList(d->table()));
-    EXPECT_TRUE(driver->showsText("不客气祝你拍出好照片")) << "the last row of the page, read off its bubble";
+    EXPECT_TRUE(driver->showsText("周六见！")) << "the newest message, the last row of the page, read off its bubble";
     ASSERT_TRUE(typeIntoBar(d, "周六几点出发？"));
     driver->step(1);
     ASSERT_TRUE(driver->screenshot(shotsFolder() / "conversation-keyboard.png"));
     driver->tapAt(160, 100); // the mask, above the bar on the keyboard
     EXPECT_TRUE(d->maskBtn()->isHidden());
     EXPECT_FALSE(d->msgTextView()->aTextView()->isFirstResponder());
+}
+
+// A message sent into a conversation longer than a page is the last row after the reload, shown at the bottom;
+// the keyboard is down, and with it the mask, so the first drag on the list scrolls it.
+TEST_F(Conversation, ASentMessageShowsLastInALongConversationAndTheFirstDragScrolls) {
+    launchLoggedIn();
+    auto d = openWithPartner("6", "小雨点");
+    ASSERT_EQ(d->table()->tableDatas().size(), 20u);
+    ASSERT_TRUE(typeIntoBar(d, "到了给你打电话"));
+    EXPECT_FALSE(d->maskBtn()->isHidden());
+    ASSERT_TRUE(driver->tap(d->sendBtn()));
+    ASSERT_TRUE(waitForSend(d));
+    ASSERT_TRUE(waitForList(d->table()));
+    auto& rows = d->table()->tableDatas();
+    ASSERT_EQ(rows.size(), 20u);
+    EXPECT_EQ(std::dynamic_pointer_cast<Talk>(rows.back())->message(), "到了给你打电话");
+    EXPECT_TRUE(driver->showsText("到了给你打电话")) << "scrolled to the last row";
+    EXPECT_TRUE(d->maskBtn()->isHidden()) << "the keyboard went down, and the mask with it";
+    auto table = d->table()->tableView();
+    const CGFloat before = table->contentOffset().y;
+    driver->drag({160, 150}, {160, 350});
+    driver->step(2);
+    EXPECT_LT(table->contentOffset().y, before - 100) << "the first drag scrolls the list";
+
+    // "取消" after a refused send puts the keyboard down: the mask goes too.
+    forum->setFault({{"method", "user.sendUserMsg"}, {"body", "0"}, {"times", 1}});
+    ASSERT_TRUE(typeIntoBar(d, "第二条"));
+    ASSERT_TRUE(driver->tap(d->sendBtn()));
+    ASSERT_TRUE(waitForSend(d));
+    ASSERT_TRUE(driver->tap("取消"));
+    EXPECT_TRUE(d->maskBtn()->isHidden());
 }
 
 // Every character 10 points wide: a message of n characters measures 10 n on one line.

@@ -7,11 +7,13 @@
 #include "Classes/UI/Message/MessageTableController.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 #include "Classes/Utils/WaitingHud.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Graphics/UIFont.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
+#include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UITableView.h"
 #include "Platform/UI/UITextView.h"
@@ -35,6 +37,7 @@ MessageDetailController::MessageDetailController(std::string nibName) : UIViewCo
 MessageDetailController::~MessageDetailController() {
     // The bar's text view gives up the keyboard by itself when it leaves the window; asking it here, while the
     // view tree is being taken apart, is too late.
+    NSNotificationCenter::defaultCenter().removeObserver(this);
     if (gNetworkManager) gNetworkManager->unregistNetwork(this);
 }
 
@@ -103,6 +106,14 @@ void MessageDetailController::viewDidLoad() {
     v->addSubview(msgTextView_);
 
     if (table_) table_->setDelg(std::dynamic_pointer_cast<ZBTableDelegate>(shared_from_this()));
+    // The mask only closes the keyboard: once the keyboard is down by any path (a sent message, "取消") it goes,
+    // or it would swallow the next drag on the list.
+    auto& center = NSNotificationCenter::defaultCenter();
+    center.removeObserver(this, UIKeyboardWillHideNotification);
+    center.addObserver(this, UIKeyboardWillHideNotification, [weak](const NSNotification&) {
+        if (auto self = std::static_pointer_cast<MessageDetailController>(weak.lock()); self && self->maskBtn_)
+            self->maskBtn_->setHidden(true);
+    });
     if (!msg_) {
         if (table_) table_->setFuid(sendMsgUid_);
         setTitle(sendMsgName_);
