@@ -241,6 +241,22 @@ TEST_F(TableView, SectionsHeadersStickAndTheIndexScrolls) {
     EXPECT_EQ(table->contentOffset().y, table->rectForSection(2).origin.y);
 }
 
+// Rows shorter than the list: whatever the position asked and whatever inset lies above the rows (a pull-down
+// header in its loading place), showing a row keeps the rows at the list's top.
+TEST_F(TableView, ScrollToRowOfShortRowsKeepsThemAtTheTop) {
+    rows->heights = {std::vector<CGFloat>(3, 75)};
+    table->reloadData();
+    for (auto position : {UITableViewScrollPositionBottom, UITableViewScrollPositionMiddle,
+                          UITableViewScrollPositionTop, UITableViewScrollPositionNone})
+        for (bool animated : {false, true}) {
+            table->setContentInset({60, 0, 0, 0});
+            table->setContentOffset({0, -60});
+            table->scrollToRowAtIndexPath({0, 2}, position, animated);
+            advance(1);
+            EXPECT_EQ(table->contentOffset().y, 0) << position << " " << animated;
+        }
+}
+
 TEST_F(TableView, ScrollToRowPlacesTheRowAndStaysInRange) {
     table->reloadData();
     struct Case {

@@ -317,6 +317,9 @@ void UITableView::scrollToRowAtIndexPath(NSIndexPath ip, UITableViewScrollPositi
         break;
     }
     o = clampedOffset(o);
+    // Rows shorter than the list stay at its top: a row asked for is content, never what an inset above it holds
+    // (a pull-down header still in its loading place).
+    if (contentSize().height + in.bottom <= b.size.height) o.y = std::max<CGFloat>(o.y, 0);
     setContentOffset(o, animated);
 }
 
