@@ -60,41 +60,57 @@ TEST_F(RegisterScreenTest, TheFirstFailedCheckNamesItsFieldAndSendsNothing) {
     }
 }
 
-TEST_F(RegisterScreenTest, TheFormLiftsForTheLowerFieldsAndComesDownAgain) {
+// The form lifts for a lower field only as far as that field needs to clear the keyboard: none with the plain
+// keyboard, where every field is clear already, so the name and password rows never go under the navigation bar;
+// with the taller keyboard of the candidate row, just enough for the e-mail field. It comes down again for an upper
+// field, after a failed check and on a tap outside the fields.
+TEST_F(RegisterScreenTest, TheFormLiftsOnlyAsFarAsTheFieldNeeds) {
     auto registration = pushRegistration();
     EXPECT_EQ(registration->title(), "注册");
     const CGFloat rest = formY(*registration);
-    ASSERT_GT(rest, 0);
-    ASSERT_LE(rest, 100);
-    // At rest the keyboard covers no control.
-    ASSERT_TRUE(driver->tap(registration->nameText()));
-    for (const char* id : {"nameText", "passwordText", "repasswordText", "emailText", "commitBtn", "goToLoginBtn"}) {
+    auto bottomOf = [&](const char* id) {
         auto control = driver->byOutlet(id);
-        ASSERT_TRUE(control) << id;
-        EXPECT_LE(control->convertRectToView(control->bounds(), nullptr).maxY(), 264) << id;
+        return control ? control->convertRectToView(control->bounds(), nullptr).maxY() : CGFloat(1e9);
+    };
+    auto topOf = [&](const std::shared_ptr<UITextField>& field) {
+        return field->convertRectToView(field->bounds(), nullptr).minY();
+    };
+    ASSERT_TRUE(driver->tap(registration->nameText()));
+    for (const char* id : {"nameText", "passwordText", "repasswordText", "emailText", "commitBtn", "goToLoginBtn"})
+        EXPECT_LE(bottomOf(id), UIKeyboard::shared().frame().minY()) << id << ": the keyboard covers no control";
+    for (const auto& field : {registration->repasswordText(), registration->emailText()}) {
+        ASSERT_TRUE(driver->tap(field));
+        driver->step(0.25);
+        EXPECT_EQ(formY(*registration), rest) << "already clear of the keyboard: the form stays";
     }
-    EXPECT_EQ(formY(*registration), rest);
+    ASSERT_TRUE(driver->tap(registration->nameText()));
+    EXPECT_GE(topOf(registration->nameText()), 64) << "the name row below the navigation bar";
 
-    ASSERT_TRUE(driver->tap(registration->repasswordText()));
-    EXPECT_EQ(formY(*registration), rest - 100); // the model value at once, the picture over 0.25 s
+    // A taller keyboard: the e-mail field lifts the form just enough, the name row stays in reach.
+    UIKeyboard::shared().setCandidateBarShown(true);
+    const CGFloat keyboardTop = UIKeyboard::shared().frame().minY();
+    ASSERT_GT(bottomOf("emailText") + RegisterViewController::kKeyboardMargin, keyboardTop) << "the case needs a lift";
     ASSERT_TRUE(driver->tap(registration->emailText()));
-    EXPECT_EQ(formY(*registration), rest - 100); // already up: no second lift
     driver->step(0.25);
+    EXPECT_LT(formY(*registration), rest);
+    EXPECT_EQ(bottomOf("emailText") + RegisterViewController::kKeyboardMargin, keyboardTop);
+    EXPECT_GE(topOf(registration->nameText()), 64);
+    EXPECT_GE(topOf(registration->passwordText()), 64);
+    // A tap outside the fields (on the e-mail row's label): the keyboard goes and the form comes down.
+    driver->tapAt(30, 210);
+    EXPECT_EQ(formY(*registration), rest);
+    EXPECT_FALSE(registration->emailText()->isFirstResponder());
+    UIKeyboard::shared().setCandidateBarShown(false);
 
-    // The failed check focuses the name field, which brings the form down.
+    // The failed check focuses the name field, which brings a lifted form down.
+    UIKeyboard::shared().setCandidateBarShown(true);
+    ASSERT_TRUE(driver->tap(registration->emailText()));
+    EXPECT_LT(formY(*registration), rest);
+    UIKeyboard::shared().setCandidateBarShown(false);
     ASSERT_TRUE(driver->tap(driver->byOutlet("commitBtn")));
     EXPECT_TRUE(registration->nameText()->isFirstResponder());
     EXPECT_EQ(formY(*registration), rest);
     UIAlertView::topAlert()->pressButtonAtIndex(0);
-
-    ASSERT_TRUE(driver->tap(registration->emailText()));
-    EXPECT_EQ(formY(*registration), rest - 100);
-    // A tap outside the fields: the keyboard goes and the form comes down.
-    driver->tapAt(160, 258);
-    EXPECT_EQ(formY(*registration), rest);
-    EXPECT_FALSE(registration->emailText()->isFirstResponder());
-    driver->tapAt(160, 258);
-    EXPECT_EQ(formY(*registration), rest);
 }
 
 TEST_F(RegisterScreenTest, FromAModalLoginTheStackPopsToItAndItDismisses) {

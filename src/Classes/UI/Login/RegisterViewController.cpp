@@ -13,10 +13,12 @@
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/UIColor.h"
+#include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UINavigationController.h"
 #include "Platform/UI/UIView.h"
 #include "Platform/UI/UIWindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -56,6 +58,7 @@ void RegisterViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     view()->setBackgroundColor(UIColor::colorWithRed(240 / 255.0, 240 / 255.0, 240 / 255.0, 1));
     setTitle(kTitle);
+    if (registerView_) restY_ = registerView_->frame().origin.y;
 }
 
 void RegisterViewController::viewWillAppear(bool animated) {
@@ -92,22 +95,35 @@ void RegisterViewController::moveForm(double dy) {
     });
 }
 
+void RegisterViewController::moveFormTo(double y) {
+    if (registerView_ && registerView_->frame().origin.y != y) moveForm(y - registerView_->frame().origin.y);
+}
+
+double RegisterViewController::liftFor(const UITextField& field) const {
+    // The field's bottom with the form at rest, against the keyboard's top, both on the screen.
+    const double bottom = field.convertRectToView(field.bounds(), nullptr).maxY() + restY_ -
+                          registerView_->frame().origin.y;
+    const double keyboardTop = UIKeyboard::shared().frame().origin.y;
+    return std::clamp(bottom + kKeyboardMargin - keyboardTop, 0.0, kLift);
+}
+
 bool RegisterViewController::textFieldShouldBeginEditing(UITextField* textField) {
     if (!registerView_ || !textField) return true;
-    const double y = registerView_->frame().origin.y;
+    // A lower field lifts the form only as far as it must to clear the keyboard: lifted further, the name and
+    // password rows went under the navigation bar, where no tap could bring the form down again.
     const bool lower = textField == repasswordText_.get() || textField == emailText_.get();
     const bool upper = textField == nameText_.get() || textField == passwordText_.get();
-    if (lower && y > 0)
-        moveForm(-kLift);
-    else if (upper && y < 0)
-        moveForm(kLift);
+    if (lower)
+        moveFormTo(restY_ - liftFor(*textField));
+    else if (upper && registerView_->frame().origin.y < restY_)
+        moveFormTo(restY_);
     return true;
 }
 
 void RegisterViewController::closeKeyboard() {
     for (const auto& field : {nameText_, passwordText_, repasswordText_, emailText_})
         if (field) field->resignFirstResponder();
-    if (registerView_ && registerView_->frame().origin.y < 0) moveForm(kLift);
+    if (registerView_ && registerView_->frame().origin.y < restY_) moveFormTo(restY_);
 }
 
 void RegisterViewController::touchesBegan(const UITouchSet&, UIEvent*) {

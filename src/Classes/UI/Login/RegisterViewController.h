@@ -29,8 +29,10 @@ public:
     static constexpr const char* kRegisterFailedTitle = "注册失败";
     // The device-id text the forum's registration has always been sent (the transport adds the device's own).
     static constexpr const char* kDeviceIdText = "testiphonedevice1";
-    // How far the form moves up while the lower fields are edited, and how long it takes.
+    // At most how far the form moves up while the lower fields are edited (only as far as the field needs to
+    // clear the keyboard, by kKeyboardMargin), and how long it takes.
     static constexpr double kLift = 100;
+    static constexpr double kKeyboardMargin = 8;
     static constexpr double kLiftDuration = 0.25;
     static constexpr double kCloseDelay = 0.1;
 
@@ -84,12 +86,18 @@ public:
 private:
     std::shared_ptr<RegisterViewController> self();
     void moveForm(double dy);
+    // Moves the form to `y` (0: where the interface file put it) unless it is there.
+    void moveFormTo(double y);
+    // How far the form must go up for `field` to clear the keyboard (0 when it already does, at most kLift).
+    double liftFor(const UITextField& field) const;
     void closeKeyboard();
     // The first check that fails: its field takes the focus and its message shows. False when one failed.
     bool checkForm();
 
     std::shared_ptr<UIView> maskView_;
     std::shared_ptr<UIView> registerView_;
+    // The form's y as the interface file placed it.
+    double restY_ = 0;
     std::shared_ptr<UITextField> nameText_;
     std::shared_ptr<UITextField> passwordText_;
     std::shared_ptr<UITextField> repasswordText_;
