@@ -254,15 +254,18 @@ TEST_F(MessageTab, DeletingAConversationSendsThePartnerAndARefusalKeepsTheRow) {
     EXPECT_FALSE(list()->HUD());
     EXPECT_EQ(list()->lastEditIndex(), -1);
 
-    forum->setFault({{"method", "user.deleteUserMsg"}, {"body", "0"}, {"times", 1}});
-    deleteRow(1);
-    ASSERT_TRUE(waitForDeletion());
-    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
-    auto alert = UIAlertView::topAlert();
-    EXPECT_EQ(alert->title(), "删除失败");
-    EXPECT_EQ(alert->message(), "删除失败");
-    ASSERT_TRUE(driver->tap("确定"));
-    EXPECT_EQ(partners(), (std::vector<std::string>{"7", "5", "3", "6"}));
+    // Refused ("0"), or answered with no text at all: "删除失败" either way, and the row stays.
+    for (const char* body : {"0", ""}) {
+        forum->setFault({{"method", "user.deleteUserMsg"}, {"body", body}, {"times", 1}});
+        deleteRow(1);
+        ASSERT_TRUE(waitForDeletion());
+        ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+        auto alert = UIAlertView::topAlert();
+        EXPECT_EQ(alert->title(), "删除失败");
+        EXPECT_EQ(alert->message(), "删除失败") << "reply \"" << body << "\"";
+        ASSERT_TRUE(driver->tap("确定"));
+        EXPECT_EQ(partners(), (std::vector<std::string>{"7", "5", "3", "6"}));
+    }
 }
 
 TEST_F(MessageTab, APushReloadBetweenRequestAndReplyRemovesTheRightConversation) {

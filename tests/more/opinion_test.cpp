@@ -78,19 +78,33 @@ TEST_F(OpinionTest, EmptyIsRefusedABlankIsSentAndSuccessLeavesUnderItsThanks) {
     EXPECT_FALSE(screen->HUD());
 }
 
+// A refusal shows the forum's reason, and a reply with no text (an empty body) the screen's own; the text stays.
 TEST_F(OpinionTest, ARefusalShowsTheForumsReasonAndKeepsTheText) {
     auto screen = openFeedback();
     ASSERT_TRUE(screen);
-    forum->setFault({{"method", "user.addFeedBack"}, {"body", "0"}});
     typeText("图片加载太慢");
-    submit(screen);
-    driver->idle();
-    auto alert = UIAlertView::topAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->message(), "反馈失败");
-    EXPECT_EQ(top(), screen);
-    EXPECT_EQ(screen->opinionText()->text(), "图片加载太慢");
-    EXPECT_FALSE(screen->loading());
+    const struct {
+        nlohmann::json fault;
+        const char* message;
+    } cases[] = {
+        {{{"method", "user.addFeedBack"}, {"body", "0"}}, "反馈失败"},
+        {{{"method", "user.addFeedBack"}, {"body", "暂停反馈"}}, "暂停反馈"},
+        {{{"method", "user.addFeedBack"}, {"body", ""}}, "反馈失败"},
+    };
+    for (const auto& c : cases) {
+        forum->clearFaults();
+        forum->setFault(c.fault);
+        submit(screen);
+        driver->idle();
+        auto alert = UIAlertView::topAlert();
+        ASSERT_TRUE(alert) << c.fault.dump();
+        EXPECT_EQ(alert->message(), c.message) << c.fault.dump();
+        EXPECT_EQ(top(), screen);
+        EXPECT_EQ(screen->opinionText()->text(), "图片加载太慢");
+        EXPECT_FALSE(screen->loading());
+        UIAlertView::dismissAllWithoutCallbacks();
+        driver->step(1);
+    }
     forum->clearFaults();
 }
 

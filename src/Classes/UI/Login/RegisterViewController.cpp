@@ -219,7 +219,7 @@ void RegisterViewController::networkFailed(const std::shared_ptr<NetworkHeader>&
     sentPassword_.clear();
     loading_ = false;
     if (maskView_) maskView_->setHidden(true);
-    const std::string reason = header->data().isText() ? header->data().text() : std::string(kRegisterFailedTitle);
+    const std::string reason = header->data().failureText(kRegisterFailedTitle);
     UIAlertView::initWithTitle(kRegisterFailedTitle, reason, nullptr, "确定")->show();
 }
 

@@ -226,7 +226,7 @@ void MessageTableController::networkFinished(const std::shared_ptr<NetworkHeader
 void MessageTableController::networkFailed(const std::shared_ptr<NetworkHeader>& header) {
     if (header && isDeletion(header->reqType())) {
         loading_ = false;
-        const std::string text = header->data().isText() ? header->data().text() : std::string("删除失败");
+        const std::string text = header->data().failureText("删除失败");
         UIAlertView::initWithTitle("删除失败", text, nullptr, "确定", {})->show();
         return;
     }

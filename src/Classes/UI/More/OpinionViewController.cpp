@@ -153,7 +153,7 @@ void OpinionViewController::networkFinished(const std::shared_ptr<NetworkHeader>
 
 void OpinionViewController::networkFailed(const std::shared_ptr<NetworkHeader>& header) {
     loading_ = false;
-    const std::string reason =
-        header && header->data().isText() ? header->data().text() : std::string("网络连接错误..");
+    // A reply without a text (an empty body) still says what went wrong.
+    const std::string reason = header ? header->data().failureText(kFailedMessage) : std::string("网络连接错误..");
     UIAlertView::initWithTitle(std::nullopt, reason, nullptr, "OK")->show();
 }

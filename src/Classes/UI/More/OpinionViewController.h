@@ -24,6 +24,8 @@ public:
     static constexpr const char* kPageName = "意见反馈页";
     static constexpr const char* kEmptyMessage = "请输入您的宝贵意见";
     static constexpr const char* kSendingLabel = "正在提交...";
+    // What a refused feedback shows when the forum gave no text of its own.
+    static constexpr const char* kFailedMessage = "反馈失败";
     static constexpr const char* kThanks = "您的意见已发送成功，谢谢您对Tarvel论坛的支持！";
     // The text area ends this far above the keyboard, measured from a 416-point content area.
     static constexpr CGFloat kContentHeight = 416;

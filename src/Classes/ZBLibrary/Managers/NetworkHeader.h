@@ -55,6 +55,8 @@ public:
 
     // The text; empty when the data is of another kind.
     const std::string& text() const { return text_; }
+    // What a failure shows: the text, or `fallback` when there is no text to show (an empty reply, another kind).
+    std::string failureText(const std::string& fallback) const { return text_.empty() ? fallback : text_; }
     NetworkBeanPtr bean() const { return bean_; }
     template <class T> std::shared_ptr<T> beanAs() const { return std::dynamic_pointer_cast<T>(bean_); }
     // The list (empty when the data is of another kind). The mutable form lets a list controller take it over.
