@@ -184,17 +184,28 @@ TEST_F(Editor, SaveFollowsTheTextAndAPickedPicture) {
     EXPECT_NE(top(), longer);
 }
 
+// The bio and its counter fill the room above the keyboard, the counter in its own place below the text, so a bio
+// that fills the box (a handed-in one over the limit, or typed) never runs under it.
 TEST_F(Editor, TheKeyboardLeavesTheAvatarAndTheCounterInView) {
-    auto editor = openEditor("爱吃爱玩的本地人");
-    EXPECT_EQ(editor->currentKeyBoardHeight(), 216u);
-    const CGRect text = editor->indroText()->frame();
-    EXPECT_DOUBLE_EQ(text.size.height, 416 - 216 - text.origin.y - 4);
-    const CGRect counter = editor->miLabel()->frame();
-    EXPECT_DOUBLE_EQ(counter.origin.y + counter.size.height, text.origin.y + text.size.height);
-    // All of it above the keyboard's top (y 264 on the screen, 200 in the view under the bar).
-    EXPECT_LE(text.origin.y + text.size.height, 200);
-    EXPECT_LE(editor->avatarBtn()->frame().origin.y + editor->avatarBtn()->frame().size.height, 200);
-    shoot("editor-keyboard");
+    for (const std::string bio : {std::string("爱吃爱玩的本地人"), repeat("长长的简介", 22) + "多"}) {
+        auto editor = openEditor(bio);
+        EXPECT_EQ(editor->currentKeyBoardHeight(), 216u);
+        const CGRect text = editor->indroText()->frame();
+        const CGRect counter = editor->miLabel()->frame();
+        EXPECT_DOUBLE_EQ(counter.origin.y + counter.size.height, 416 - 216 - 4) << "the counter at the bottom";
+        EXPECT_LE(text.origin.y + text.size.height, counter.origin.y) << "the text ends above the counter";
+        EXPECT_GT(text.size.height, 60);
+        // All of it above the keyboard's top (y 264 on the screen, 200 in the view under the bar).
+        EXPECT_LE(editor->avatarBtn()->frame().origin.y + editor->avatarBtn()->frame().size.height, 200);
+        EXPECT_EQ(editor->miLabel()->text(), std::to_string(100 - static_cast<int>(tarvel::text::utf16Length(bio))));
+        if (bio.size() > 100) {
+            EXPECT_GT(editor->indroText()->contentSize().height, text.size.height) << "the bio fills the box";
+            shoot("editor-keyboard-full");
+        } else {
+            shoot("editor-keyboard");
+        }
+        back();
+    }
 }
 
 TEST_F(Editor, ASaveSendsOnlyWhatChangedAndTheUserCentreShowsIt) {

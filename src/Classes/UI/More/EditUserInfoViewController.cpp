@@ -26,6 +26,7 @@
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UIWindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -137,12 +138,16 @@ void EditUserInfoViewController::keyboardFrameWillChange(const NSNotification& n
     const CGRect end = CGRectFromNSValue(note.userInfo[UIKeyboardFrameEndUserInfoKey]);
     currentKeyBoardHeight_ = end.size.height > 0 ? static_cast<unsigned>(end.size.height) : 0;
     if (!indroText_) return;
+    // The bio and the counter share the room above the keyboard: the counter takes the bottom of it, below the
+    // text view, so a full bio never runs under it.
     CGRect text = indroText_->frame();
-    text.size.height = kViewHeight - static_cast<CGFloat>(currentKeyBoardHeight_) - text.origin.y - 4;
+    const CGFloat counterHeight = miLabel_ ? miLabel_->frame().size.height : 0;
+    const CGFloat bottom = kViewHeight - static_cast<CGFloat>(currentKeyBoardHeight_) - 4;
+    text.size.height = std::max<CGFloat>(0, bottom - counterHeight - text.origin.y);
     indroText_->setFrame(text);
     if (miLabel_) {
         CGRect counter = miLabel_->frame();
-        counter.origin.y = text.origin.y + text.size.height - counter.size.height;
+        counter.origin.y = bottom - counterHeight;
         miLabel_->setFrame(counter);
     }
 }
