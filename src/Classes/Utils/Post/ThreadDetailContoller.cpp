@@ -158,7 +158,7 @@ void ThreadDetailContoller::viewDidLoad() {
     }
 
     if (thread_ && !thread_->favLoaded() && isLogined && gLoginUser) {
-        if (gNetworkManager) gNetworkManager->getThreadStatus(thread_->tid(), self);
+        if (gNetworkManager) favouriteRequestSent(gNetworkManager->getThreadStatus(thread_->tid(), self));
     } else {
         showFavouriteState();
     }
@@ -413,12 +413,16 @@ void ThreadDetailContoller::clickedAction(UIControl* sender) {
             fromAction_ = 3;
             return;
         }
-        if (!thread_ || !gNetworkManager) return;
+        if (!thread_ || !gNetworkManager || favouriteRequests_ > 0) return;
         const bool removing = thread_->isFav();
         if (tips_) tips_->setText(removing ? "正在取消收藏..." : "正在添加收藏...");
         if (mask_) mask_->setHidden(false);
-        gNetworkManager->updateUserFavThread(gLoginUser->uid(), thread_->tid(), removing ? "delete" : "add",
-                                             std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this()));
+        auto request =
+            gNetworkManager->updateUserFavThread(gLoginUser->uid(), thread_->tid(), removing ? "delete" : "add",
+                                                 std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this()));
+        // Nothing went out, so no reply would take the mask away.
+        if (!request && mask_) mask_->setHidden(true);
+        favouriteRequestSent(request);
     } else if (sender == refreshBtn_.get()) {
         auto nav = navigationController();
         if (!nav) return;
@@ -589,8 +593,8 @@ void ThreadDetailContoller::loginSuccessed() {
         if (tips_) tips_->setText(kLoadingText);
         if (mask_) mask_->setHidden(false);
         if (thread_ && gNetworkManager)
-            gNetworkManager->getThreadStatus(thread_->tid(),
-                                             std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this()));
+            favouriteRequestSent(gNetworkManager->getThreadStatus(
+                thread_->tid(), std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this())));
     }
 }
 
@@ -745,6 +749,19 @@ void ThreadDetailContoller::touchedFnameAction() {
         SndBoardViewController::createForBoard(thread_->fid(), thread_->fname(), thread_->hasChild()), true);
 }
 
+void ThreadDetailContoller::favouriteRequestSent(const std::shared_ptr<NetworkHeader>& request) {
+    if (!request) return;
+    ++favouriteRequests_;
+    for (auto* button : {&prevBtn_, &nextBtn_, &chooseBtn_, &favourBtn_, &refreshBtn_})
+        if (*button) (*button)->setUserInteractionEnabled(false);
+}
+
+void ThreadDetailContoller::favouriteRequestEnded() {
+    if (favouriteRequests_ == 0 || --favouriteRequests_ > 0) return;
+    for (auto* button : {&prevBtn_, &nextBtn_, &chooseBtn_, &favourBtn_, &refreshBtn_})
+        if (*button) (*button)->setUserInteractionEnabled(true);
+}
+
 namespace {
 void setFavourCount(int delta) {
     if (!gLoginUser) return;
@@ -760,6 +777,7 @@ void ThreadDetailContoller::networkFinished(const std::shared_ptr<NetworkHeader>
     case 120:
     case 121: {
         const bool added = header->reqType() == 120;
+        favouriteRequestEnded();
         if (mask_) mask_->setHidden(true);
         if (thread_) thread_->setIsFav(added);
         showFavouriteState();
@@ -773,6 +791,7 @@ void ThreadDetailContoller::networkFinished(const std::shared_ptr<NetworkHeader>
             thread_->setIsFav(tarvel::text::longLongValue(isfav) != 0 || isfav == "true");
             thread_->setFavLoaded(true);
         }
+        favouriteRequestEnded();
         if (mask_) mask_->setHidden(true);
         showFavouriteState();
         return;
@@ -801,9 +820,11 @@ void ThreadDetailContoller::networkFailed(const std::shared_ptr<NetworkHeader>& 
     switch (header->reqType()) {
     case 120:
     case 121:
+        favouriteRequestEnded();
         if (mask_) mask_->setHidden(true);
         return;
     case 131:
+        favouriteRequestEnded();
         if (favourBtn_) favourBtn_->setEnabled(false);
         if (mask_) mask_->setHidden(true);
         return;
