@@ -144,6 +144,8 @@ void ThreadDetailContoller::viewDidLoad() {
         footer->setBackgroundColor(UIColor::clearColor());
         footer->addSubview(moreBtn_);
         table_->tableView()->setTableFooterView(footer);
+        // Until a page of posts shows there is nothing for it to follow.
+        moreBtn_->setHidden(true);
     }
 
     maxpage_ = pageCount(replyCount(), static_cast<unsigned>(std::max(gTableItemNum, 0)));
@@ -387,7 +389,10 @@ void ThreadDetailContoller::reloadHeader() {
     if (deleted_) return; // the deleted state keeps its buttons off
     const bool lastPage = maxpage_ > 0 && page == maxpage_ - 1;
     if (nextBtn_) nextBtn_->setEnabled(!lastPage);
-    if (moreBtn_) moreBtn_->setHidden(lastPage);
+    // The footer closes a page of posts: never under a header alone (the first page loading or failed), and only
+    // where a later page exists.
+    const bool rowsShown = table_ && !table_->tableDatas().empty();
+    if (moreBtn_) moreBtn_->setHidden(!rowsShown || page + 1 >= maxpage_);
     if (prevBtn_) prevBtn_->setEnabled(page != 0);
 }
 
