@@ -24,7 +24,7 @@ inline std::string param(const nlohmann::json& request, const std::string& name)
 // to show the screens in. The statistics keep their own server: these screens send none.
 class BoardsTest : public tarvel::test::ClientFixture {
 protected:
-    BoardsTest() : ClientFixture(Options{.statServer = false}) {}
+    BoardsTest() : ClientFixture(Options{.statServer = false, .memoryKeychain = true}) {}
 
     void SetUp() override {
         setUpClient();

@@ -9,13 +9,16 @@
 #include "Classes/UI/Board/BoardViewController.h"
 #include "Classes/UI/Board/SndBoardViewController.h"
 #include "Classes/UI/Login/LoginViewcontroller.h"
+#include "Classes/UI/More/MoreViewController.h"
 #include "Platform/UI/CALayer.h"
 #include "Platform/UI/UIActivityIndicatorView.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UILabel.h"
+#include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UINavigationItem.h"
+#include "Platform/UI/UITabBarController.h"
 #include "Platform/UI/UITabBarItem.h"
 
 #include <cmath>
@@ -311,6 +314,116 @@ TEST_F(BoardTab, ALoginOnTheFavouritesSegmentLoadsThem) {
     settle();
     EXPECT_EQ(count("user.getUserFavForum"), 1u);
     EXPECT_EQ(screen->boardType(), "hot");
+}
+
+// The groups a reader opened logged out carry no stars; once a member logs in (here from the favourites' prompt)
+// they are asked for again with the member's uid, and again without it after a logout from the More tab.
+TEST_F(BoardTab, TheOpenGroupsFollowTheMemberWhoLogsInAndOut) {
+    auto more = std::make_shared<MoreViewController>();
+    auto tabs = std::make_shared<UITabBarController>();
+    nav = UINavigationController::initWithRootViewController(screen);
+    tabs->setViewControllers({nav, UINavigationController::initWithRootViewController(more)});
+    window->setRootViewController(tabs);
+    ASSERT_TRUE(waitFor([&] { return isOpen("1"); }));
+    settle();
+    auto row = [&](int r) {
+        return std::dynamic_pointer_cast<BoardCell>(
+            screen->boardTableView()->cellForRowAtIndexPath(NSIndexPath::indexPathForRow(r, 0)));
+    };
+    auto star = [&](int r) {
+        auto cell = row(r);
+        return cell ? cell->favBtn()->imageForState(UIControlStateNormal)->name() : std::string("<no row>");
+    };
+    // The boards of group 1 as last asked for: the uid sent with them.
+    auto groupOneUids = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : forum->requests("forum.getForum"))
+            if (param(r, "fup") == "1") out.push_back(param(r, "uid"));
+        return out;
+    };
+    EXPECT_EQ(star(0), "icon_fav_disabled");
+    EXPECT_EQ(groupOneUids(), (std::vector<std::string>{"<absent>"}));
+
+    ASSERT_TRUE(tap("我的收藏"));
+    ASSERT_TRUE(tap(screen->loginTipsBtn()));
+    driver->step(1);
+    ASSERT_TRUE(tarvel::test::presentedLogin(nav));
+    ASSERT_TRUE(tap(driver->byOutlet("usernameText")));
+    driver->type(tarvel::test::accounts::kMember.username);
+    ASSERT_TRUE(tap(driver->byOutlet("passwordText")));
+    driver->type(tarvel::test::accounts::kMember.password);
+    ASSERT_TRUE(tap(driver->byOutlet("loginBtn")));
+    ASSERT_TRUE(waitFor([&] { return isLogined && screen->boardTableCtrl()->tableDatas().size() == 3; }));
+    driver->step(1);
+    settle();
+    ASSERT_FALSE(tarvel::test::presentedLogin(nav));
+
+    ASSERT_TRUE(tap("全站版块"));
+    settle();
+    EXPECT_EQ(groupOneUids(), (std::vector<std::string>{"<absent>", "2"}));
+    EXPECT_TRUE(screen->maskBgView()->isHidden());
+    // 城事杂谈 (10) and 美食天地 (11) are the member's, 房产家居 (12) is not.
+    EXPECT_EQ(star(0), "icon_fav");
+    EXPECT_EQ(star(1), "icon_fav");
+    EXPECT_EQ(star(2), "icon_unfav");
+
+    ASSERT_TRUE(tap(row(0)->favBtn()));
+    ASSERT_TRUE(waitFor([&] { return count("user.updateUserFavForum") == 1; }));
+    settle();
+    auto sent = requests("user.updateUserFavForum");
+    EXPECT_EQ(tarvel::test::formField(sent[0], "fid"), "10");
+    EXPECT_EQ(tarvel::test::formField(sent[0], "action"), "delete");
+    EXPECT_EQ(star(0), "icon_unfav");
+
+    // Logged out from the More tab: the Board tab is back on its groups, asked for without a member.
+    ASSERT_TRUE(tap("更多"));
+    driver->step(1);
+    ASSERT_TRUE(tap("退出登录"));
+    ASSERT_TRUE(UIAlertView::topAlert());
+    UIAlertView::topAlert()->pressButtonWithTitle("确定");
+    ASSERT_TRUE(tap("版块"));
+    settle();
+    EXPECT_EQ(screen->boardSegment()->selectedIndex(), 0);
+    EXPECT_EQ(groupOneUids(), (std::vector<std::string>{"<absent>", "2", "<absent>"}));
+    ASSERT_TRUE(isOpen("1"));
+    EXPECT_FALSE(screen->boardDicDatas().at("1")[1]->isfav());
+    EXPECT_EQ(star(1), "icon_fav_disabled");
+    window->setRootViewController(nullptr);
+}
+
+TEST_F(BoardTab, AGroupLoadingAtALoginIsAskedAgainAndAReloadThatFailsClosesItsGroup) {
+    open();
+    auto favOf = [&](const std::string& group, const std::string& fid) {
+        for (const auto& b : screen->boardDicDatas().at(group))
+            if (b->fid() == fid) return b->isfav();
+        ADD_FAILURE() << "no board " << fid << " in group " << group;
+        return false;
+    };
+    // The boards of 休闲娱乐, asked for logged out, are held back by the forum while the member logs in.
+    forum->setFault({{"method", "forum.getForum"}, {"delay", 600}, {"times", 1}});
+    ASSERT_TRUE(tap(header("2")->hitButton()));
+    ASSERT_TRUE(waitFor([&] { return fups().back() == "2"; }));
+    logIn(tarvel::test::accounts::kMember);
+    NSNotificationCenter::defaultCenter().postNotificationName("login_success");
+    ASSERT_TRUE(waitFor([&] { return isOpen("2") && screen->maskBgView()->isHidden(); }));
+    EXPECT_TRUE(favOf("2", "14"));
+    EXPECT_TRUE(favOf("1", "10"));
+    EXPECT_FALSE(header("2")->loadingAct()->isAnimating());
+    // The held reply, answered at last, is the logged-out one: it is dropped.
+    forum->clearFaults();
+    settle();
+    EXPECT_TRUE(favOf("2", "14"));
+
+    // Reloads that fail close their groups: their stars could be another member's.
+    forum->setFault({{"method", "forum.getForum"}, {"status", 500}, {"times", 2}});
+    NSNotificationCenter::defaultCenter().postNotificationName("login_success");
+    settle();
+    EXPECT_FALSE(isOpen("1"));
+    EXPECT_FALSE(isOpen("2"));
+    EXPECT_TRUE(screen->maskBgView()->isHidden());
+    ASSERT_TRUE(tap(header("1")->hitButton()));
+    ASSERT_TRUE(waitFor([&] { return isOpen("1"); }));
+    EXPECT_TRUE(favOf("1", "10"));
 }
 
 TEST_F(BoardTab, AFailedNextPageIsAskedAgain) {

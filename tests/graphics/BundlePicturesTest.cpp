@@ -82,6 +82,18 @@ TEST(BundlePictures, EachIsAtScaleTwoWithDrawnPixels) {
     // Sizes the screens lay out with.
     EXPECT_EQ(UIImage::imageNamed("navBarBg")->size(), CGSizeMake(320, 44));
     EXPECT_EQ(UIImage::imageNamed("tipViewBG@2x.png")->size(), CGSizeMake(250, 45));
+    // The author pop-up lies over a post: its box hides what is under it (only the rounded corners let it through).
+    {
+        const auto tip = UIImage::imageNamed("tipViewBG@2x.png");
+        const int w = tip->pixelWidth(), h = tip->pixelHeight(), corner = 16 * 2;
+        int seeThrough = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inCorner = (x < corner || x >= w - corner) && (y < corner || y >= h - corner);
+                if (!inCorner) seeThrough += (tip->pixelAt(x, y) >> 24) != 0xff;
+            }
+        EXPECT_EQ(seeThrough, 0);
+    }
     EXPECT_EQ(UIImage::imageNamed("default_nopic_80_60.png")->size(), CGSizeMake(80, 60));
     EXPECT_EQ(UIImage::imageNamed("bg_guide1")->size(), CGSizeMake(320, 480));
     EXPECT_EQ(UIImage::imageNamed("icon_post.png")->size(), CGSizeMake(30, 30));

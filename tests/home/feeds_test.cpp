@@ -173,11 +173,13 @@ TEST_F(HomeTest, SlidesFillTheTilesInOrder) {
             EXPECT_TRUE(tiles[i]->interActionEnable());
         }
     }
-    // Three slides after five: the last two tiles keep what they showed.
+    // Three slides after five: the last two tiles are hidden and take no taps.
     reload(records(3, "", 9200));
     EXPECT_EQ(tiles[2]->aSlide()->tid(), "9202");
-    EXPECT_EQ(tiles[3]->aSlide()->tid(), "9153");
-    EXPECT_EQ(tiles[3]->slideTitle()->text(), "主题 9153");
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        EXPECT_EQ(tiles[i]->isHidden(), i >= 3) << i;
+        EXPECT_EQ(tiles[i]->interActionEnable(), i < 3) << i;
+    }
 
     // A failure turns every tile's taps off; titles stay.
     reload("0");
@@ -196,6 +198,47 @@ TEST_F(HomeTest, SlidesFillTheTilesInOrder) {
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->thread()->tid(), "9300");
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+}
+
+// The reader is on the fifth slide when a refresh brings three: the show comes back to the third, and what the
+// forum withdrew can no longer be seen or opened; an empty reply leaves nothing to tap.
+TEST_F(HomeTest, SlidesTheForumWithdrewAreGoneFromTheShow) {
+    auto scroll = screen->tableSliderScroll();
+    auto dots = screen->sliderPageCtrl();
+    const CGRect show = scroll->convertRect(scroll->bounds(), nullptr);
+    const CGPoint middle{CGRectGetMidX(show), CGRectGetMidY(show)};
+    for (int i = 0; i < 4; ++i) {
+        driver->drag(CGPoint{show.origin.x + 300, middle.y}, CGPoint{show.origin.x + 20, middle.y});
+        driver->step(1);
+    }
+    ASSERT_EQ(scroll->contentOffset().x, 1280);
+    ASSERT_EQ(dots->currentPage(), 4);
+
+    forum->setFault({{"method", "forum.getSlide_new"}, {"body", records(3, "", 9400)}, {"times", 1}});
+    ASSERT_TRUE(press(screen->leftBtn()->customView()));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(dots->numberOfPages(), 3);
+    EXPECT_EQ(scroll->contentOffset().x, 640);
+    EXPECT_EQ(dots->currentPage(), 2);
+    EXPECT_TRUE(driver->showsText("主题 9402"));
+    driver->tapAt(middle.x, middle.y);
+    driver->step(1);
+    auto detail = std::dynamic_pointer_cast<ThreadDetailContoller>(top());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->thread()->tid(), "9402");
+    nav->popViewControllerAnimated(false);
+    driver->step(1);
+
+    // Nothing featured: no slide shows, and a tap where they were opens nothing.
+    forum->setFault({{"method", "forum.getSlide_new"}, {"body", "[]"}, {"times", 1}});
+    ASSERT_TRUE(press(screen->leftBtn()->customView()));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(scroll->contentOffset().x, 0);
+    EXPECT_TRUE(dots->isHidden() || dots->numberOfPages() == 0);
+    EXPECT_FALSE(driver->showsText("主题 9400"));
+    driver->tapAt(middle.x, middle.y);
+    driver->step(1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
 TEST_F(HomeTest, PageIndicatorFollowsTheScrollButNotThePageControlsOwn) {

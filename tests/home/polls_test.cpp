@@ -188,6 +188,43 @@ TEST_F(Polls, MultipleChoiceJoinsTheOptions) {
     EXPECT_EQ(overlay->viewType(), 1u);
 }
 
+// The results drawn right after a vote hold that vote, as the forum now does: a poll nobody had voted in shows
+// the voter's two options at half each, before and after the feed brings the poll again.
+TEST_F(Polls, TheResultsAfterAVoteCountIt) {
+    auto row = pollRow("1071");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(press(row->voteBtn()));
+    auto overlay = list->aVoteView();
+    ASSERT_TRUE(overlay && overlay->superview());
+    ASSERT_TRUE(press(option(*overlay, 1)));
+    ASSERT_TRUE(press(option(*overlay, 3)));
+    send(*overlay);
+    ASSERT_EQ(overlay->viewType(), 1u);
+    auto shares = [&] {
+        std::vector<std::string> out;
+        overlay->optionTable()->layoutIfNeeded();
+        for (int r = 0; r < 3; ++r) {
+            auto percent = find<UILabel>(overlay->optionTable()->cellForRowAtIndexPath(NSIndexPath{0, r}), "%");
+            out.push_back(percent ? percent->text() : "<none>");
+        }
+        return out;
+    };
+    const std::vector<std::string> expected{"50.00%", "0.00%", "50.00%"};
+    EXPECT_EQ(shares(), expected);
+    EXPECT_EQ(overlay->voteNum()->text(), "2");
+    EXPECT_TRUE(driver->showsText("50.00%"));
+
+    ASSERT_TRUE(settle());
+    overlay->bottomRightBtnAction(nullptr);
+    row = pollRow("1071");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(press(row->voteBtn()));
+    ASSERT_EQ(list->aVoteView(), overlay);
+    EXPECT_EQ(overlay->viewType(), 1u);
+    EXPECT_EQ(shares(), expected) << "the forum holds what the overlay showed";
+    EXPECT_EQ(overlay->voteNum()->text(), "2");
+}
+
 TEST_F(Polls, RefusedVotesKeepTheChoiceAndTellWhy) {
     auto overlay = open("1002");
     ASSERT_TRUE(overlay);

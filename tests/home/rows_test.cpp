@@ -15,7 +15,9 @@
 #include "Classes/ZBLibrary/Utils/ZBUtil.h"
 #include "HomeTestSupport.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/TextMeasurer.h"
+#include "Platform/Graphics/UIFont.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UILabel.h"
@@ -364,6 +366,29 @@ TEST_F(FocusCellLayout, BulletThumbnailDigestAndCounts) {
     EXPECT_LE(digest->authorLb()->frame().origin.x + digest->authorLb()->frame().size.width,
               digest->iconImage()->frame().origin.x);
     gShowPic = true;
+}
+
+// The feeds' rows name their author and the time since the post: a name too long for the room is cut with "…",
+// the time always shows whole (the forum's administrator opens the focus feed with one).
+TEST_F(HomeTest, FeedRowsCutTheAuthorsNameNeverTheTime) {
+    bool cut = false;
+    for (int row = 0; row < 4; ++row) {
+        auto cell = cellAt<FocusCell>(row);
+        ASSERT_TRUE(cell);
+        const auto& t = *cell->aThread();
+        const std::string when = ZBUtil::timeSinceDate(tarvel::text::doubleValue(t.dateline()));
+        const std::string text = cell->authorLb()->text();
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(tarvel::text::endsWith(text, " | " + when));
+        EXPECT_LE(sizeWithFont(text, cell->authorLb()->font()).width, cell->authorLb()->frame().size.width);
+        if (text != t.author() + " | " + when) {
+            cut = true;
+            EXPECT_TRUE(tarvel::text::startsWith(text, tarvel::text::utf16Prefix(t.author(), 2)));
+            EXPECT_NE(text.find("… | "), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(cut) << "a name of the sample feed is too long for its row";
+    EXPECT_TRUE(driver->showsText(cellAt<FocusCell>(0)->authorLb()->text()));
 }
 
 TEST_F(HomeTest, PictureRowHidesTheRightTileForALoneThread) {

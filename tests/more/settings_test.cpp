@@ -7,7 +7,10 @@
 #include "Classes/UI/More/UploadPicCell.h"
 #include "Classes/UI/More/UploadPicSettingViewController.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
+#include "Platform/Graphics/UIFont.h"
 #include "Platform/UI/UIImageView.h"
+#include "Platform/UI/UILabel.h"
+#include "Platform/UI/UITableViewCell.h"
 #include "Platform/UI/UIPickerView.h"
 
 #include <functional>
@@ -195,6 +198,25 @@ TEST_F(SettingsTest, TheCacheIsMeasuredOnceThenClearedAndMeasuredAgain) {
     EXPECT_FALSE(screen->loading());
     // Cleared: measured anew (the same wait covers the new measurement).
     EXPECT_EQ(cacheDetail(screen), "清除缓存中的临时文件，当前缓存大小为0字节");
+}
+
+// The cache line names the size whole, however many digits it has: the sentence shrinks to the row's width.
+TEST_F(SettingsTest, TheCacheLineShowsTheWholeSize) {
+    auto screen = openSettings([] {
+        fs::remove_all(cacheFolder());
+        writeFile(cacheFolder() / "a", 236 * 1024 + 100);
+    });
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver->idle());
+    ASSERT_EQ(cacheDetail(screen), "清除缓存中的临时文件，当前缓存大小为236KB");
+    auto cell = screen->setTable()->cellForRowAtIndexPath({1, 0});
+    ASSERT_TRUE(cell);
+    auto detail = cell->detailTextLabel();
+    const CGFloat width = detail->bounds().size.width;
+    ASSERT_GT(width, 0);
+    EXPECT_GT(sizeWithFont(detail->text(), detail->font()).width, width) << "too long for the row at 12 points";
+    EXPECT_LE(sizeWithFont(detail->text(), detail->fittedFont()).width, width);
+    EXPECT_GE(detail->fittedFont()->pointSize(), SetViewController::kCacheDetailMinimumFontSize);
 }
 
 TEST_F(SettingsTest, AFailedClearSaysSoAndKeepsTheSize) {

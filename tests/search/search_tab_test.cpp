@@ -6,6 +6,8 @@
 #include "Classes/UI/Search/SearchTableController.h"
 #include "Classes/UI/Search/SearchViewController.h"
 #include "Classes/Utils/Post/ThreadDetailContoller.h"
+#include "Classes/ZBStat/ZBStat.h"
+#include "Classes/ZBStat/ZBStatData.h"
 #include "Platform/Graphics/UIColor.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UIButton.h"
@@ -117,15 +119,28 @@ TEST_F(SearchTest, TheTabAndItsPageReports) {
     driver->idle();
     EXPECT_TRUE(requests("forum.getThread").empty());
 
+    // The tab and its result list ("搜索", which hears of appearances through the tab) both report.
     using Event = UsageAnalytics::Event;
-    EXPECT_EQ(UsageAnalytics::events(), (std::vector<Event>{{Event::Kind::PageBegin, "搜索页"}}));
+    using Kind = Event::Kind;
+    const std::vector<Event> shown{{Kind::PageBegin, "搜索"}, {Kind::PageBegin, "搜索页"}};
+    const std::vector<Event> left{{Kind::PageEnd, "搜索"}, {Kind::PageEnd, "搜索页"}};
+    EXPECT_EQ(UsageAnalytics::events(), shown);
     gCurrentNaviController.reset();
+    UsageAnalytics::reset();
     nav->pushViewController(std::make_shared<UIViewController>(), false);
     driver->step(1);
-    EXPECT_EQ(UsageAnalytics::events().back(), (Event{Event::Kind::PageEnd, "搜索页"}));
+    EXPECT_EQ(UsageAnalytics::events(), left);
+    // Both pages went into the client's own statistics, finished.
+    for (const char* page : {"搜索", "搜索页"}) {
+        bool finished = false;
+        for (const auto& record : ZBStat::sharedInstance()->pageQueue())
+            finished = finished || (record->event() == "2" && record->page() == page && record->statFinished());
+        EXPECT_TRUE(finished) << page;
+    }
+    UsageAnalytics::reset();
     nav->popViewControllerAnimated(false);
     driver->step(1);
-    EXPECT_EQ(UsageAnalytics::events().back(), (Event{Event::Kind::PageBegin, "搜索页"}));
+    EXPECT_EQ(UsageAnalytics::events(), shown);
     EXPECT_EQ(gCurrentNaviController.lock(), nav);
 }
 

@@ -153,6 +153,34 @@ TEST_F(ThreadTest, LoadsThatRunOrFailChangeNothingShown) {
     EXPECT_TRUE(screen->mask()->isHidden());
 }
 
+// "下一页" closes a page of posts that a later page follows: neither while the first page loads nor after it
+// failed, when only the header shows.
+TEST_F(ThreadTest, TheNextPageFooterShowsOnlyUnderPostsThatALaterPageFollows) {
+    forum->setFault({{"method", "forum.getPostListByTid"}, {"hang", true}, {"times", 1}});
+    screen = open(listedThread("1001", "37"), false);
+    ASSERT_TRUE(tarvel::RunLoop::main().runUntil([&] { return pagesAsked().size() == 1; }, 10));
+    driver->step(0.5);
+    EXPECT_FALSE(driver->showsText("下一页"));
+    forum->clearFaults(); // the held first page now fails
+    settle();
+    driver->step(2); // the failure's message goes
+    ASSERT_TRUE(screen->table()->tableDatas().empty());
+    EXPECT_FALSE(driver->showsText("下一页"));
+    EXPECT_EQ(pagesAsked().size(), 1u);
+
+    // The pull-down brings the first page: the footer follows its last post and asks for page 2.
+    driver->drag(CGPoint{160, 100}, CGPoint{160, 420});
+    settle();
+    ASSERT_EQ(screen->table()->tableDatas().size(), 10u);
+    auto table = screen->table()->tableView();
+    table->setContentOffset(CGPoint{0, std::max<CGFloat>(0, table->contentSize().height - table->bounds().size.height)});
+    driver->step(0.5);
+    ASSERT_TRUE(driver->showsText("下一页"));
+    ASSERT_TRUE(driver->tap("下一页"));
+    settle();
+    EXPECT_EQ(pagesAsked().back(), (PageAsked{"1", "10", "-"}));
+}
+
 // A thread its board still lists whose posts are gone: the deleted state.
 TEST_F(ThreadTest, EmptyThreadIsShownAsDeleted) {
     screen = open(listedThread("1073", "1", "【已删除】该帖内容已被作者删除", "城事杂谈", "8"));

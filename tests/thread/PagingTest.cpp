@@ -16,13 +16,15 @@ TEST_F(ThreadTest, HeaderRangeAndPageButtonsFollowTheReplyCount) {
         const char* range;
         unsigned maxpage;
         bool nextEnabled, prevEnabled;
+        // The second next-page button under the posts: only where a later page exists.
+        bool footer;
     };
     const Case cases[] = {
-        {"0", 10, 0, "(1-0)", 0, true, false}, // no pages: next stays offered on page 1
-        {"20", 10, 1, "(11-20)", 2, false, true}, {"20", 10, 0, "(1-10)", 2, true, false},
-        {"21", 20, 1, "(21-21)", 2, false, true}, {"25", 10, 1, "(11-20)", 3, true, true},
-        {"25", 10, 2, "(21-25)", 3, false, true}, {"37", 10, 3, "(31-37)", 4, false, true},
-        {"-3", 10, 0, "(1-0)", 0, true, false}, // a count below zero counts as none
+        {"0", 10, 0, "(1-0)", 0, true, false, false}, // no pages: next stays offered on page 1
+        {"20", 10, 1, "(11-20)", 2, false, true, false}, {"20", 10, 0, "(1-10)", 2, true, false, true},
+        {"21", 20, 1, "(21-21)", 2, false, true, false}, {"25", 10, 1, "(11-20)", 3, true, true, true},
+        {"25", 10, 2, "(21-25)", 3, false, true, false}, {"37", 10, 3, "(31-37)", 4, false, true, false},
+        {"-3", 10, 0, "(1-0)", 0, true, false, false}, // a count below zero counts as none
     };
     screen = open(listedThread("1001", "37", "市区主干道改造工程下周开工，出行请绕行"));
     for (const auto& c : cases) {
@@ -36,7 +38,7 @@ TEST_F(ThreadTest, HeaderRangeAndPageButtonsFollowTheReplyCount) {
             << label;
         EXPECT_EQ(screen->maxpage(), c.maxpage) << label;
         EXPECT_EQ(screen->nextBtn()->isEnabled(), c.nextEnabled) << label;
-        EXPECT_EQ(screen->moreBtn()->isHidden(), !c.nextEnabled) << label;
+        EXPECT_EQ(screen->moreBtn()->isHidden(), !c.footer) << label;
         EXPECT_EQ(screen->prevBtn()->isEnabled(), c.prevEnabled) << label;
     }
 }

@@ -96,6 +96,33 @@ TEST_F(ThreadActionsTest, FavouriteAddDeleteStatusAndFailures) {
     EXPECT_TRUE(detail->mask()->isHidden());
 }
 
+// Two taps on the star 0.3 s apart while the forum takes its time: one request, and the member's count moves once.
+TEST_F(ThreadActionsTest, TheBarTakesNoTapsWhileAFavouriteRequestRuns) {
+    logInOnScreen(kMember);
+    const long long before = tarvel::text::longLongValue(gLoginUser->favthread_num());
+    auto t = thread("1003", "2");
+    detail = openThread(t);
+    ASSERT_FALSE(t->isFav());
+    forum->setFault({{"method", "user.updateUserFavThread"}, {"delay", 1.0}, {"times", 1}});
+    ASSERT_TRUE(driver->tap(detail->favourBtn()));
+    driver->step(0.3);
+    driver->tap(detail->favourBtn());
+    driver->tap(detail->chooseBtn());
+    driver->step(0.5);
+    EXPECT_LT(detail->inputContainer()->frame().origin.y, 0) << "the jump panel stays closed";
+    settle();
+    EXPECT_EQ(forum->requests("user.updateUserFavThread").size(), 1u);
+    EXPECT_TRUE(t->isFav());
+    EXPECT_EQ(tarvel::text::longLongValue(gLoginUser->favthread_num()), before + 1);
+
+    // Answered, the bar takes taps again.
+    ASSERT_TRUE(driver->tap(detail->favourBtn()));
+    settle();
+    EXPECT_EQ(forum->requests("user.updateUserFavThread").size(), 2u);
+    EXPECT_EQ(field(lastFields("user.updateUserFavThread"), "action"), "delete");
+    EXPECT_EQ(tarvel::text::longLongValue(gLoginUser->favthread_num()), before);
+}
+
 TEST(PostingRight, GroupsAndMobileRegistration) {
     Globals::resetForTests();
     const struct {

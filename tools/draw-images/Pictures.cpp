@@ -113,7 +113,8 @@ std::vector<Picture> build() {
     add("bg_share_input", 260, 60, Kind::Panel, kWhite, kWhite, rgb(180, 180, 185));
     add("bg_table_loading", 100, 100, Kind::Panel, kHud, kHud, rgb(255, 255, 255, 0.3));
     add("bg_userPulldown", 163, 110, Kind::Panel, kHud, kHud, rgb(255, 255, 255, 0.3));
-    add("tipViewBG@2x", 250, 45, Kind::Panel, kHud, kHud, rgb(255, 255, 255, 0.3));
+    // The author pop-up lies over a post: an opaque box, so the post never shows through around its titles.
+    add("tipViewBG@2x", 250, 45, Kind::Panel, rgb(38, 38, 40), rgb(24, 24, 26), rgb(92, 92, 96));
     add("boardimage", 300, 60, Kind::Panel, rgb(250, 250, 252), rgb(236, 238, 242), rgb(200, 205, 212));
 
     // Placeholders shown where a picture is not (yet) loaded.

@@ -25,6 +25,7 @@
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UITabBarItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,6 +171,7 @@ void BoardViewController::sendGroupsRequest() {
     // A group still loading belongs to the list being replaced: its reply is no longer wanted.
     boardsRequest_.reset();
     boardsFid_.clear();
+    reloads_.clear();
     groupsRequest_.reset();
     if (!gNetworkManager) return;
     groupsRequest_ = gNetworkManager->getForumList(std::nullopt, std::nullopt, memberUid(),
@@ -220,15 +222,38 @@ void BoardViewController::didSelectedSegmentAtIndex(int index) {
     if (index == 1 || index == 2) return showList(index == 1 ? "hot" : "fav");
     if (listTable) listTable->setHidden(true);
     if (boardTableView_) boardTableView_->setHidden(false);
+    if (maskBgView_ && !reloads_.empty()) maskBgView_->setHidden(false);
     boardType_ = "all";
     if (boardTableView_) boardTableView_->reloadData();
 }
 
 void BoardViewController::loginSuccessed() {
+    reloadLoadedGroups();
+    if (boardType_ == "hot" && boardTableCtrl_) boardTableCtrl_->refreshManually();
     if (!boardSegment_ || boardSegment_->selectedIndex() != 2) return;
     if (loginTipsLb_) loginTipsLb_->setHidden(true);
     if (loginTipsBtn_) loginTipsBtn_->setHidden(true);
     showList("fav");
+}
+
+void BoardViewController::reloadLoadedGroups() {
+    // Reloads asked for an earlier member are no longer wanted.
+    reloads_.clear();
+    if (!gNetworkManager) return;
+    auto self = std::dynamic_pointer_cast<NetworkProtocol>(shared_from_this());
+    for (const auto& [fid, boards] : boardDicDatas_)
+        if (auto request = gNetworkManager->getForumList(fid, std::nullopt, memberUid(), self))
+            reloads_.push_back({request, fid});
+    // The group still loading was asked for with the earlier member: its reply is replaced by this one's.
+    if (boardsRequest_)
+        if (auto request = gNetworkManager->getForumList(boardsFid_, std::nullopt, memberUid(), self)) {
+            for (auto& a : asked_)
+                if (a.request == boardsRequest_) a.request = request;
+            boardsRequest_ = request;
+        }
+    // Until they are back, the rows' stars are the earlier member's: a tap would send the wrong action.
+    if (maskBgView_ && !reloads_.empty() && boardTableView_ && !boardTableView_->isHidden())
+        maskBgView_->setHidden(false);
 }
 
 // ---- groups and their boards
@@ -259,14 +284,32 @@ void BoardViewController::hitBoardBackView(BoardBackView* view) {
 
 void BoardViewController::endGroupReply(const BoardBackViewPtr& asker) {
     if (asker && asker->loadingAct()) asker->loadingAct()->stopAnimating();
-    if (maskBgView_ && !boardsRequest_) maskBgView_->setHidden(true);
+    if (maskBgView_ && !groupsLoading()) maskBgView_->setHidden(true);
 }
 
 void BoardViewController::endGroupsRequest() {
     groupsRequest_.reset();
     if (lastHitBackView_ && lastHitBackView_->loadingAct()) lastHitBackView_->loadingAct()->stopAnimating();
-    if (maskBgView_ && !boardsRequest_) maskBgView_->setHidden(true);
+    if (maskBgView_ && !groupsLoading()) maskBgView_->setHidden(true);
     stopLoading();
+}
+
+bool BoardViewController::endReload(const std::shared_ptr<NetworkHeader>& header, bool answered) {
+    auto it = std::find_if(reloads_.begin(), reloads_.end(), [&](const Reload& r) { return r.request == header; });
+    if (it == reloads_.end()) return false;
+    const std::string fid = it->fid;
+    reloads_.erase(it);
+    // A group closed meanwhile stays closed. One that could not be reloaded closes: its stars may be another
+    // member's, and the next tap on its header fetches it again.
+    if (auto open = boardDicDatas_.find(fid); open != boardDicDatas_.end()) {
+        if (answered)
+            open->second = header->data().beansAs<Forum>();
+        else
+            boardDicDatas_.erase(open);
+        if (boardTableView_) boardTableView_->reloadData();
+    }
+    if (maskBgView_ && !groupsLoading()) maskBgView_->setHidden(true);
+    return true;
 }
 
 bool BoardViewController::endBoardsReply(const std::shared_ptr<NetworkHeader>& header) {
@@ -299,6 +342,7 @@ void BoardViewController::networkFinished(const std::shared_ptr<NetworkHeader>& 
         if (!cacheHeaders_.empty()) hitBoardBackView(cacheHeaders_.front().get());
         return;
     }
+    if (endReload(header, true)) return;
     if (!endBoardsReply(header)) return;
     boardDicDatas_[boardsFid_] = header->data().beansAs<Forum>();
     reloadCacheViews();
@@ -312,6 +356,7 @@ void BoardViewController::networkFailed(const std::shared_ptr<NetworkHeader>& he
         endGroupsRequest();
         return;
     }
+    if (endReload(header, false)) return;
     endBoardsReply(header);
 }
 

@@ -54,6 +54,9 @@ public:
     void loginTipsBtnAction(UIControl* sender);
     void didSelectedSegmentAtIndex(int index) override;
     void loginSuccessed();
+    // The member changed (a login, a logout): the boards of the open groups, and of the group still loading, are
+    // asked for again with the uid now logged in, so that their stars are the member's.
+    void reloadLoadedGroups();
     void pullDownBtnAction(UIControl* sender) override;
     void hitBoardBackView(BoardBackView* view) override;
     void stopLoading();
@@ -104,6 +107,9 @@ private:
     void endGroupsRequest();
     // A group's boards came back or failed: true when `header` is the boards request still awaited.
     bool endBoardsReply(const std::shared_ptr<NetworkHeader>& header);
+    // A reload of an open group (reloadLoadedGroups) came back or failed: true when `header` was one.
+    bool endReload(const std::shared_ptr<NetworkHeader>& header, bool answered);
+    bool groupsLoading() const { return boardsRequest_ || !reloads_.empty(); }
     void showList(const std::string& type);
 
     std::shared_ptr<CustomSegment> boardSegment_;
@@ -131,5 +137,10 @@ private:
         BoardBackViewPtr header;
     };
     std::vector<Asked> asked_;
+    struct Reload {
+        std::shared_ptr<NetworkHeader> request;
+        std::string fid;
+    };
+    std::vector<Reload> reloads_;
     bool observingLogin_ = false;
 };

@@ -38,14 +38,13 @@ std::string withoutTrailingSlashes(std::string text) {
     return text;
 }
 
-// The Board tab goes back to its first list as if that entry were tapped. The screen may be gone (or never
-// shown), and its segmented bar comes with the Board tab's own screen: both are asked for, never assumed.
-template <class Board> void selectFirstBoardList(Board& board) {
-    if constexpr (requires { board.boardSegment(); }) {
-        if (auto segment = board.boardSegment()) segment->setSelectedIndex(0);
-    } else {
-        (void)board;
-    }
+// The Board tab goes back to its first list as if that entry were tapped, and asks again for the boards it
+// shows, now without a member. The screen may be gone (or never shown): it is asked for, never assumed.
+void resetBoardTab() {
+    auto board = gBoardViewController.lock();
+    if (!board) return;
+    if (auto segment = board->boardSegment()) segment->setSelectedIndex(0);
+    board->reloadLoadedGroups();
 }
 
 } // namespace
@@ -175,6 +174,6 @@ void MoreViewController::logout() {
     isLogined = false;
     gLoginUser.reset();
     if (moreTable_) moreTable_->reloadData();
-    if (auto board = gBoardViewController.lock()) selectFirstBoardList(*board);
+    resetBoardTab();
     SavedLogin::logout();
 }

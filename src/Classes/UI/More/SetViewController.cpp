@@ -240,7 +240,10 @@ std::shared_ptr<UITableViewCell> SetViewController::cellForRowAtIndexPath(UITabl
     } else if (ip.section == 1) {
         if (ip.row == 0) {
             title->setText("清除缓存");
+            // The sentence runs a little longer than the row: it shrinks to fit rather than lose the size.
             cell->detailTextLabel()->setFont(UIFont::systemFontOfSize(12));
+            cell->detailTextLabel()->setAdjustsFontSizeToFitWidth(true);
+            cell->detailTextLabel()->setMinimumFontSize(kCacheDetailMinimumFontSize);
             cell->detailTextLabel()->setText(cacheDetail(filesize_));
             if (!filesize_) countFileSizeThread();
         } else if (ip.row == 1) {

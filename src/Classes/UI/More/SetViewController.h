@@ -41,6 +41,7 @@ public:
     // A worker's pause before and after its file work, so the row's "measuring" text is seen.
     static constexpr double kWorkerPause = 0.1;
     static constexpr CGFloat kValueLabelX = 168;
+    static constexpr CGFloat kCacheDetailMinimumFontSize = 9;
 
     SetViewController();
     ~SetViewController() override;

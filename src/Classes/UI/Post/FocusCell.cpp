@@ -7,6 +7,7 @@
 #include "Classes/ZBLibrary/Managers/ZBImageManager.h"
 #include "Classes/ZBLibrary/Utils/ZBUtil.h"
 #include "Platform/Foundation/TextUtil.h"
+#include "Platform/Graphics/UIFont.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UILabel.h"
@@ -53,7 +54,6 @@ void FocusCell::reloadContent(const std::shared_ptr<ZBTableBean>& bean) {
     subjectLb_->setText(t.subject());
     messageLb_->setText(t.message());
     viewNumLb_->setText(t.view_num());
-    authorLb_->setText(t.author() + " | " + ZBUtil::timeSinceDate(tarvel::text::doubleValue(t.dateline())));
     viewNumLb_->sizeToFit();
     // The bean keeps the server's count with the opening post; the row shows the replies only.
     replyNumLb_->setText(std::to_string(tarvel::text::intValue(t.reply_num()) - 1));
@@ -101,6 +101,28 @@ void FocusCell::reloadContent(const std::shared_ptr<ZBTableBean>& bean) {
         }
     }
     layoutCounts();
+    fitAuthorLine(t.author(), ZBUtil::timeSinceDate(tarvel::text::doubleValue(t.dateline())));
+}
+
+void FocusCell::fitAuthorLine(const std::string& author, const std::string& when) {
+    const std::string tail = " | " + when;
+    const auto font = authorLb_->font();
+    const CGFloat room = authorLb_->frame().size.width;
+    auto fits = [&](const std::string& text) { return sizeWithFont(text, font).width <= room; };
+    std::string text = author + tail;
+    if (!fits(text)) {
+        // The longest beginning of the name that fits with the ellipsis (the width grows with the length).
+        size_t lo = 0, hi = tarvel::text::utf16Length(author);
+        while (lo < hi) {
+            const size_t mid = (lo + hi + 1) / 2;
+            if (fits(tarvel::text::utf16Prefix(author, mid) + "…" + tail))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        text = tarvel::text::utf16Prefix(author, lo) + "…" + tail;
+    }
+    authorLb_->setText(text);
 }
 
 void FocusCell::layoutCounts() {

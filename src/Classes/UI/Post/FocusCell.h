@@ -46,6 +46,8 @@ public:
 
 private:
     void layoutCounts();
+    // "author | time" in the author label's width: a name too long for it is cut with "…", the time never.
+    void fitAuthorLine(const std::string& author, const std::string& when);
 
     std::shared_ptr<ZBFadeImageView> cellImage_;
     std::shared_ptr<UIImageView> iconImage_, iconView_, iconReply_;

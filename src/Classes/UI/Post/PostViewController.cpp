@@ -309,11 +309,24 @@ void PostViewController::networkFinished(const std::shared_ptr<NetworkHeader>& h
         tiles[i]->setASlide(slides[i]);
         tiles[i]->refreshViewContents();
         tiles[i]->setInterActionEnable(true);
+        tiles[i]->setHidden(false);
+    }
+    // A slide the forum no longer features is neither shown nor opened.
+    for (size_t i = count; i < tiles.size(); ++i) {
+        tiles[i]->setInterActionEnable(false);
+        tiles[i]->setHidden(true);
     }
     if (sliderPageCtrl_) sliderPageCtrl_->setNumberOfPages(static_cast<int>(count));
     if (tableSliderScroll_) {
         const CGSize size = tableSliderScroll_->contentSize();
-        tableSliderScroll_->setContentSize(CGSize{kSlideWidth * static_cast<CGFloat>(count), size.height});
+        const CGFloat width = kSlideWidth * static_cast<CGFloat>(count);
+        tableSliderScroll_->setContentSize(CGSize{width, size.height});
+        // A reader on a slide beyond the new ones comes back to the last one (the dots follow the scroll).
+        const CGFloat lastX = std::max<CGFloat>(0, width - tableSliderScroll_->frame().size.width);
+        if (const CGPoint offset = tableSliderScroll_->contentOffset(); offset.x > lastX) {
+            pageControlUsed_ = false;
+            tableSliderScroll_->setContentOffset(CGPoint{lastX, offset.y}, false);
+        }
     }
 }
 

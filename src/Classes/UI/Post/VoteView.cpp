@@ -226,9 +226,11 @@ void VoteView::bottomLeftBtnAction(UIControl*) {
 
 void VoteView::sendVote() {
     std::string oids;
+    sentOptions_.clear();
     for (const auto& [position, oid] : selectedIds_) {
         if (!oids.empty()) oids += ",";
         oids += oid;
+        sentOptions_.push_back(static_cast<size_t>(tarvel::text::intValue(position) - 1));
     }
     if (oids.empty()) {
         showAlert("提示", kNoChoice);
@@ -263,8 +265,27 @@ void VoteView::hudWasHidden(UIProgressHUD* hud) {
     if (hud_.get() == hud) hud_.reset();
 }
 
+void VoteView::countAcceptedVote() {
+    if (!voteThread_) return;
+    // The forum counts a poll's votes as the sum of its options' votes: each option voted for adds one to both.
+    auto options = voteThread_->options();
+    long long added = 0;
+    for (size_t i : sentOptions_) {
+        if (i >= options.size() || !options[i].is_object()) continue;
+        options[i]["poll"] = std::to_string(tarvel::text::longLongValue(optionText(options[i], "poll")) + 1);
+        options[i]["isvote"] = "1";
+        ++added;
+    }
+    sentOptions_.clear();
+    voteThread_->setOptions(std::move(options));
+    voteThread_->setVote_num(std::to_string(tarvel::text::longLongValue(voteThread_->vote_num()) + added));
+    voteThread_->setIsVoted(true);
+    if (voteNum_) voteNum_->setText(voteThread_->vote_num());
+}
+
 void VoteView::networkFinished(const std::shared_ptr<NetworkHeader>&) {
     loading_ = false;
+    countAcceptedVote();
     viewType_ = 1;
     if (bottomLeftBtn_) bottomLeftBtn_->setTitle(kCommentsTitle, UIControlStateNormal);
     reloadOptions();

@@ -92,6 +92,8 @@ public:
 private:
     void reloadOptions();
     void sendVote();
+    // The accepted vote counted into the poll shown, so that its results include it.
+    void countAcceptedVote();
     std::shared_ptr<UIButton> optionButton(int tag) const;
 
     std::weak_ptr<VoteViewDelegate> delegate_;
@@ -104,6 +106,8 @@ private:
     std::atomic<unsigned> viewType_{0};
     std::vector<std::string> voteOptions_;
     std::map<std::string, std::string> selectedIds_;
+    // The options (0-based) of the vote on its way.
+    std::vector<size_t> sentOptions_;
     std::shared_ptr<UIProgressHUD> hud_;
     std::atomic<bool> loading_{false};
 };

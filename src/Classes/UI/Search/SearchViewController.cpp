@@ -86,12 +86,15 @@ void SearchViewController::viewDidLoad() {
 void SearchViewController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     gCurrentNaviController = navigationController();
+    // The result list lies inside this screen's view and hears of appearances only from here (it reports "搜索").
+    if (table_) table_->viewWillAppear(animated);
     ZBStat::sharedInstance()->startPage(ZBStatPage::kSearchView);
     UsageAnalytics::beginLogPageView(ZBStatPage::kSearchView);
 }
 
 void SearchViewController::viewWillDisappear(bool animated) {
     UIViewController::viewWillDisappear(animated);
+    if (table_) table_->viewWillDisappear(animated);
     ZBStat::sharedInstance()->endPage(ZBStatPage::kSearchView);
     UsageAnalytics::endLogPageView(ZBStatPage::kSearchView);
 }

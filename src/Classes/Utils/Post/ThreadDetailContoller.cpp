@@ -144,6 +144,8 @@ void ThreadDetailContoller::viewDidLoad() {
         footer->setBackgroundColor(UIColor::clearColor());
         footer->addSubview(moreBtn_);
         table_->tableView()->setTableFooterView(footer);
+        // Until a page of posts shows there is nothing for it to follow.
+        moreBtn_->setHidden(true);
     }
 
     maxpage_ = pageCount(replyCount(), static_cast<unsigned>(std::max(gTableItemNum, 0)));
@@ -158,7 +160,7 @@ void ThreadDetailContoller::viewDidLoad() {
     }
 
     if (thread_ && !thread_->favLoaded() && isLogined && gLoginUser) {
-        if (gNetworkManager) gNetworkManager->getThreadStatus(thread_->tid(), self);
+        if (gNetworkManager) favouriteRequestSent(gNetworkManager->getThreadStatus(thread_->tid(), self));
     } else {
         showFavouriteState();
     }
@@ -387,7 +389,10 @@ void ThreadDetailContoller::reloadHeader() {
     if (deleted_) return; // the deleted state keeps its buttons off
     const bool lastPage = maxpage_ > 0 && page == maxpage_ - 1;
     if (nextBtn_) nextBtn_->setEnabled(!lastPage);
-    if (moreBtn_) moreBtn_->setHidden(lastPage);
+    // The footer closes a page of posts: never under a header alone (the first page loading or failed), and only
+    // where a later page exists.
+    const bool rowsShown = table_ && !table_->tableDatas().empty();
+    if (moreBtn_) moreBtn_->setHidden(!rowsShown || page + 1 >= maxpage_);
     if (prevBtn_) prevBtn_->setEnabled(page != 0);
 }
 
@@ -413,12 +418,16 @@ void ThreadDetailContoller::clickedAction(UIControl* sender) {
             fromAction_ = 3;
             return;
         }
-        if (!thread_ || !gNetworkManager) return;
+        if (!thread_ || !gNetworkManager || favouriteRequests_ > 0) return;
         const bool removing = thread_->isFav();
         if (tips_) tips_->setText(removing ? "正在取消收藏..." : "正在添加收藏...");
         if (mask_) mask_->setHidden(false);
-        gNetworkManager->updateUserFavThread(gLoginUser->uid(), thread_->tid(), removing ? "delete" : "add",
-                                             std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this()));
+        auto request =
+            gNetworkManager->updateUserFavThread(gLoginUser->uid(), thread_->tid(), removing ? "delete" : "add",
+                                                 std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this()));
+        // Nothing went out, so no reply would take the mask away.
+        if (!request && mask_) mask_->setHidden(true);
+        favouriteRequestSent(request);
     } else if (sender == refreshBtn_.get()) {
         auto nav = navigationController();
         if (!nav) return;
@@ -589,8 +598,8 @@ void ThreadDetailContoller::loginSuccessed() {
         if (tips_) tips_->setText(kLoadingText);
         if (mask_) mask_->setHidden(false);
         if (thread_ && gNetworkManager)
-            gNetworkManager->getThreadStatus(thread_->tid(),
-                                             std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this()));
+            favouriteRequestSent(gNetworkManager->getThreadStatus(
+                thread_->tid(), std::dynamic_pointer_cast<ThreadDetailContoller>(shared_from_this())));
     }
 }
 
@@ -745,6 +754,19 @@ void ThreadDetailContoller::touchedFnameAction() {
         SndBoardViewController::createForBoard(thread_->fid(), thread_->fname(), thread_->hasChild()), true);
 }
 
+void ThreadDetailContoller::favouriteRequestSent(const std::shared_ptr<NetworkHeader>& request) {
+    if (!request) return;
+    ++favouriteRequests_;
+    for (auto* button : {&prevBtn_, &nextBtn_, &chooseBtn_, &favourBtn_, &refreshBtn_})
+        if (*button) (*button)->setUserInteractionEnabled(false);
+}
+
+void ThreadDetailContoller::favouriteRequestEnded() {
+    if (favouriteRequests_ == 0 || --favouriteRequests_ > 0) return;
+    for (auto* button : {&prevBtn_, &nextBtn_, &chooseBtn_, &favourBtn_, &refreshBtn_})
+        if (*button) (*button)->setUserInteractionEnabled(true);
+}
+
 namespace {
 void setFavourCount(int delta) {
     if (!gLoginUser) return;
@@ -760,6 +782,7 @@ void ThreadDetailContoller::networkFinished(const std::shared_ptr<NetworkHeader>
     case 120:
     case 121: {
         const bool added = header->reqType() == 120;
+        favouriteRequestEnded();
         if (mask_) mask_->setHidden(true);
         if (thread_) thread_->setIsFav(added);
         showFavouriteState();
@@ -773,6 +796,7 @@ void ThreadDetailContoller::networkFinished(const std::shared_ptr<NetworkHeader>
             thread_->setIsFav(tarvel::text::longLongValue(isfav) != 0 || isfav == "true");
             thread_->setFavLoaded(true);
         }
+        favouriteRequestEnded();
         if (mask_) mask_->setHidden(true);
         showFavouriteState();
         return;
@@ -801,9 +825,11 @@ void ThreadDetailContoller::networkFailed(const std::shared_ptr<NetworkHeader>& 
     switch (header->reqType()) {
     case 120:
     case 121:
+        favouriteRequestEnded();
         if (mask_) mask_->setHidden(true);
         return;
     case 131:
+        favouriteRequestEnded();
         if (favourBtn_) favourBtn_->setEnabled(false);
         if (mask_) mask_->setHidden(true);
         return;

@@ -164,6 +164,10 @@ private:
     void openJumpPanel(bool open);
     void updateSliderLimits();
     bool jumpPanelIsOpen() const;
+    // While a favourite request or a favourite-state request runs, the bar's buttons take no taps: a second tap
+    // on the star would send a second request on a state not yet known.
+    void favouriteRequestSent(const std::shared_ptr<NetworkHeader>& request);
+    void favouriteRequestEnded();
 
     std::shared_ptr<PostTableController> table_;
     std::shared_ptr<Thread> thread_;
@@ -195,4 +199,5 @@ private:
     unsigned shownPage_ = 0;
     std::optional<std::string> shownUid_;
     bool shownLz_ = false;
+    int favouriteRequests_ = 0;
 };
