@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace tarvel::host {
 
@@ -27,7 +28,10 @@ CGFloat WindowHost::scaleFromEnvironment(CGFloat fallback) {
     char* end = nullptr;
     double v = std::strtod(s, &end);
     if (*end != '\0' || !(v >= 1 && v <= 4)) {
-        tarvel::log::warning(std::string("Host: TARVEL_SCALE must be a number from 1 to 4, not \"") + s + "\"");
+        // Said once: the program reads its options (and so this) before the host does.
+        static bool warned = false;
+        if (!std::exchange(warned, true))
+            tarvel::log::warning(std::string("Host: TARVEL_SCALE must be a number from 1 to 4, not \"") + s + "\"");
         return fallback;
     }
     return v;
