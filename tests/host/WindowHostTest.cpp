@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 using tarvel::host::WindowHost;
 
@@ -135,6 +136,16 @@ TEST_F(WindowHostTest, WheelIsAShortDragAndTypingReachesTheHook) {
     SDL_PushEvent(&key);
     ASSERT_TRUE(pumpUntil([&] { return returned; }));
     EXPECT_EQ(typed, "帖子");
+}
+
+// The window is a plain software framebuffer: no OpenGL library, no software rasteriser and its threads.
+TEST_F(WindowHostTest, PresentsWithoutLoadingOpenGl) {
+    ASSERT_TRUE(host->presentIfNeeded());
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        for (const char* library : {"libGL", "libEGL", "libGLX", "swrast", "libLLVM", "libgallium"})
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
 }
 
 } // namespace

@@ -84,7 +84,10 @@ bool WindowHost::open(const std::string& title, std::string* error) {
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth(),
                                pixelHeight(), SDL_WINDOW_SHOWN);
     if (!window_) return fail(std::string("no window: ") + SDL_GetError());
-    // The frame is drawn by cairo already; a plain blit needs no GPU driver (and loads none).
+    // The frame is drawn by cairo already; a plain blit needs no GPU driver (and loads none). The software
+    // renderer draws into the window's framebuffer, which SDL would otherwise back with an OpenGL texture: that
+    // loads the GL libraries and a software rasteriser with its threads (about 90 MB and 30 threads) for nothing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail(std::string("no renderer: ") + SDL_GetError());
     // Cairo's ARGB32 is a native-endian 32-bit word, which is SDL's ARGB8888.
