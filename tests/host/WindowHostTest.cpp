@@ -74,6 +74,14 @@ TEST_F(WindowHostTest, DrawsOnlyWhenSomethingChanged) {
     int frames = host->frameCount();
     host->pump(0);
     EXPECT_EQ(host->frameCount(), frames);
+    // The window system asking for the window's pixels again (uncovered, raised) is shown the last frame.
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(host->sdlWindow());
+    SDL_PushEvent(&exposed);
+    host->pump(0.05);
+    EXPECT_EQ(host->frameCount(), frames);
 
     tree->band->setBackgroundColor(UIColor::greenColor());
     host->pump(0);

@@ -160,7 +160,8 @@ void WindowHost::handleEvent(const SDL_Event& e) {
             mouseDown_ = false;
             touchCancel(kMouseFinger);
         }
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) UIView::noteChange();
+        // The window system lost what the window showed: the last frame is shown again, nothing is drawn anew.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && frameCount() > 0) showFrame();
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
@@ -234,10 +235,15 @@ bool WindowHost::presentIfNeeded() {
     if (!window_ || !needsFrame()) return false;
     cairo_surface_t* s = renderFrame();
     SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
+    showFrame();
+    return true;
+}
+
+void WindowHost::showFrame() {
+    if (!renderer_) return;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    return true;
 }
 
 bool WindowHost::pump(double maxWait) {
@@ -248,6 +254,7 @@ bool WindowHost::pump(double maxWait) {
     double wait = std::max(0.0, maxWait);
     double next = loop.nextTimerDelay();
     if (next >= 0) wait = std::min(wait, next);
+    if (!statusBar().hidden) wait = std::min(wait, secondsUntilClockChanges());
     if (loop.hasPendingPosts()) wait = 0;
     if (loop.isBusy() || tarvel::ui::Animatable::anyAnimating()) wait = std::min(wait, 1.0 / 60);
     SDL_Event e;

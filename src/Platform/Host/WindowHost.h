@@ -48,6 +48,8 @@ public:
 private:
     static bool startVideo(std::string* error);
     void wheel(CGFloat dy, CGFloat dx, CGPoint at);
+    // Puts the last frame drawn on the window again.
+    void showFrame();
     CGPoint toPoints(int x, int y) const;
 
     SDL_Window* window_ = nullptr;
