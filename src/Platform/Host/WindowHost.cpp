@@ -2,7 +2,9 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/UIScrollView.h"
 #include "Platform/UI/UIView.h"
+#include "Platform/UI/UIWindow.h"
 
 #include <SDL2/SDL.h>
 #include <cairo.h>
@@ -17,8 +19,8 @@ namespace tarvel::host {
 namespace {
 constexpr int kMouseFinger = 0;
 constexpr int kWheelFinger = 1;
-constexpr CGFloat kWheelPoints = 40; // one notch of the wheel
-constexpr int kWheelMoves = 6;
+constexpr CGFloat kWheelPoints = 40; // one notch of the wheel: a few lines
+constexpr int kWheelMoves = 6;     // a notch over a paged view: a short flick
 constexpr double kWheelMoveInterval = 1.0 / 60;
 } // namespace
 
@@ -118,9 +120,32 @@ CGPoint WindowHost::toPoints(int x, int y) const {
     return CGPoint{x * kScreenWidth / std::max(w, 1), y * kScreenHeight / std::max(h, 1)};
 }
 
-void WindowHost::wheel(CGFloat dy, CGFloat dx, CGPoint at) {
-    // The wheel drags the content the way a finger would: turning it away from you shows what is above.
-    CGPoint step{dx * kWheelPoints / kWheelMoves, dy * kWheelPoints / kWheelMoves};
+void WindowHost::wheel(CGPoint notches, CGPoint at) {
+    // The wheel moves the content the way a finger would: turning it away from you shows what is above. Notches
+    // are in finger directions; a touchpad's fine events come as fractions of a notch and move by just as much.
+    const CGPoint finger{notches.x * kWheelPoints, notches.y * kWheelPoints};
+    layOutWindows();
+    auto window = windowAt(at);
+    if (!window) return;
+    const CGRect f = window->frame();
+    // The innermost scroll view under the pointer that can move that way takes it, as a drag would pick.
+    for (auto v = window->hitTest(CGPoint{at.x - f.origin.x, at.y - f.origin.y}, nullptr); v; v = v->superview()) {
+        auto* scroll = dynamic_cast<UIScrollView*>(v.get());
+        if (!scroll || !scroll->isScrollEnabled()) continue;
+        const bool alongX = finger.x != 0 && scroll->canMoveForDrag(finger.x, 0);
+        const bool alongY = finger.y != 0 && scroll->canMoveForDrag(0, finger.y);
+        if (!alongX && !alongY) continue;
+        // Pages turn as a short flick turns them; anything else scrolls by the notch and stays there.
+        if (scroll->isPagingEnabled())
+            flick(finger, at);
+        else
+            scroll->scrollByWheel(CGPoint{alongX ? -finger.x : 0, alongY ? -finger.y : 0});
+        return;
+    }
+}
+
+void WindowHost::flick(CGPoint finger, CGPoint at) {
+    CGPoint step{finger.x / kWheelMoves, finger.y / kWheelMoves};
     if (wheelDown_) {
         // Another notch while one is moving: go on further in the same gesture.
         wheelStep_ = CGPoint{wheelStep_.x + step.x, wheelStep_.y + step.y};
@@ -180,13 +205,18 @@ void WindowHost::handleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_MOUSEWHEEL: {
-        CGFloat dy = static_cast<CGFloat>(e.wheel.y), dx = static_cast<CGFloat>(e.wheel.x);
+        // preciseX/Y carry a touchpad's fractions of a notch (and whole notches for a wheel).
+        CGFloat dy = static_cast<CGFloat>(e.wheel.preciseY), dx = static_cast<CGFloat>(e.wheel.preciseX);
+        if (dx == 0 && dy == 0) {
+            dy = static_cast<CGFloat>(e.wheel.y);
+            dx = static_cast<CGFloat>(e.wheel.x);
+        }
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
             dy = -dy;
             dx = -dx;
         }
         // The event says where the mouse was when the wheel turned.
-        if (dy != 0 || dx != 0) wheel(dy, -dx, toPoints(e.wheel.mouseX, e.wheel.mouseY));
+        if (dy != 0 || dx != 0) wheel(CGPoint{-dx, dy}, toPoints(e.wheel.mouseX, e.wheel.mouseY));
         break;
     }
     case SDL_TEXTINPUT:
