@@ -1,6 +1,7 @@
 // The CPU an idle client costs: the client program in its window (under xvfb-run when there is no display),
-// left on the first-start guide, measured over 10 s of real time. Idle should cost next to nothing; a host that
-// draws frames nobody asked for shows here as tens of percent of a core.
+// left on the first-start guide with the activity alert up, measured over 10 s of real time. An idle window
+// draws nothing (its clock aside, once a minute), so this is the wake-ups alone; a host that draws frames nobody
+// asked for shows here as whole percents of a core.
 #include "support/SampleForum.h"
 #include "BuildPaths.h"
 
@@ -67,8 +68,9 @@ void BM_IdleWindowHostCpu(benchmark::State& state) {
             state.SkipWithError("cannot start the client");
             break;
         }
-        // The start-up view's 3 s, then the guide with the HUD made (hidden) at start-up.
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        // The start-up view's 3 s, then the guide with the HUD made (hidden) at start-up, and the activity
+        // alert's fade in, 10 s after the start: what is measured is a screen where nothing moves.
+        std::this_thread::sleep_for(std::chrono::seconds(13));
         const double before = cpuSeconds(pid);
         const auto t0 = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(10));

@@ -1,6 +1,7 @@
 // The client's hold on its data folder, as a user meets it: a second client on a folder in use says so and stops;
 // the folder and the log are its owner's only.
 #include "BuildPaths.h"
+#include "ClientCommand.h"
 #include "Platform/Foundation/DataFolderLock.h"
 #include "support/TempHome.h"
 
@@ -27,19 +28,11 @@ struct ClientRun {
 ClientRun runClient(const fs::path& home, const fs::path& work) {
     const fs::path script = work / "empty.script";
     std::ofstream(script) << "";
-    const std::string command = "'" + std::string(TARVEL_BINARY_DIR) + "/src/tarvel' --home '" + home.string() +
-                                "' --server http://127.0.0.1:9/ --headless --script '" + script.string() +
-                                "' --out '" + (work / "out").string() + "' 2>&1";
-    ClientRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        run.output.append(buf, n);
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    const auto run = tarvel::test::runClientCommand({"--home", home.string(), "--server", "http://127.0.0.1:9/",
+                                                     "--headless", "--script", script.string(), "--out",
+                                                     (work / "out").string()},
+                                                    work);
+    return ClientRun{run.status, run.both()};
 }
 
 unsigned modeOf(const fs::path& p) {

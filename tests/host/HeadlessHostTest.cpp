@@ -17,6 +17,7 @@
 #include <sstream>
 
 using tarvel::host::HeadlessHost;
+using tarvel::host::Host;
 
 namespace {
 
@@ -249,6 +250,32 @@ TEST_F(HostTest, OnlyASpinnerThatShowsAsksForFrames) {
     underPanel->stopAnimating();
     framesOver(ui, 0.1);
     EXPECT_EQ(framesOver(ui, 2), 0);
+}
+
+// A still screen's one change is the status bar's clock: a frame when its minute turns, none before or after, and
+// none for a clock that is not shown.
+TEST_F(HostTest, TheClockRedrawsWhenItsMinuteTurnsAndOnlyThen) {
+    auto clockPixels = [&] {
+        cairo_surface_t* s = ui.host().surface();
+        std::vector<uint32_t> out;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 260; x < 380; ++x)
+                out.push_back(pixel(s, x, y));
+        return out;
+    };
+    const double minute = 1700000040; // a whole minute
+    home.clock()->setWallStart(minute + 60 - 30 - home.clock()->now());
+    ui.host().renderFrame();
+    const auto before = clockPixels();
+    EXPECT_EQ(framesOver(ui, 29.5), 0);
+    EXPECT_NEAR(Host::secondsUntilClockChanges(), 0.5, 1e-3);
+    EXPECT_EQ(framesOver(ui, 1), 1);
+    EXPECT_NE(clockPixels(), before) << "the new minute shows";
+    EXPECT_EQ(framesOver(ui, 30), 0);
+
+    tarvel::host::setStatusBarHidden(true);
+    framesOver(ui, 1);
+    EXPECT_EQ(framesOver(ui, 60), 0) << "a hidden clock asks for nothing";
 }
 
 TEST_F(HostTest, TheFrameAfterAnAnimationEndsShowsItsEndState) {

@@ -1,6 +1,7 @@
 #include "Platform/Host/HeadlessHost.h"
 #include "Platform/Host/WindowHost.h"
 #include "HostTestTree.h"
+#include "Platform/UI/UIScrollView.h"
 #include "support/TempHome.h"
 #include "support/WindowPump.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 using tarvel::host::WindowHost;
 
@@ -73,6 +75,14 @@ TEST_F(WindowHostTest, DrawsOnlyWhenSomethingChanged) {
     int frames = host->frameCount();
     host->pump(0);
     EXPECT_EQ(host->frameCount(), frames);
+    // The window system asking for the window's pixels again (uncovered, raised) is shown the last frame.
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(host->sdlWindow());
+    SDL_PushEvent(&exposed);
+    host->pump(0.05);
+    EXPECT_EQ(host->frameCount(), frames);
 
     tree->band->setBackgroundColor(UIColor::greenColor());
     host->pump(0);
@@ -97,7 +107,55 @@ TEST_F(WindowHostTest, MouseIsOneFinger) {
     EXPECT_EQ(seen.size(), 3u);
 }
 
-TEST_F(WindowHostTest, WheelIsAShortDragAndTypingReachesTheHook) {
+TEST_F(WindowHostTest, AWheelNotchScrollsFortyPointsAndATouchpadWhatItSays) {
+    auto list = std::make_shared<UIScrollView>(CGRectMake(0, 300, 320, 180));
+    list->setContentSize(CGSizeMake(320, 2000));
+    tree->window->addSubview(list);
+    auto pages = std::make_shared<UIScrollView>(CGRectMake(0, 240, 320, 50));
+    pages->setContentSize(CGSizeMake(960, 50));
+    pages->setPagingEnabled(true);
+    tree->window->addSubview(pages);
+    host->presentIfNeeded();
+    auto wheel = [&](CGPoint at, float x, float y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.x = static_cast<Sint32>(x);
+        e.wheel.y = static_cast<Sint32>(y);
+        e.wheel.preciseX = x;
+        e.wheel.preciseY = y;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(host->sdlWindow(), &w, &h);
+        e.wheel.mouseX = static_cast<Sint32>(at.x * w / 320);
+        e.wheel.mouseY = static_cast<Sint32>(at.y * h / 480);
+        SDL_PushEvent(&e);
+        host->pump(0.05);
+    };
+    // Towards the user: the content moves up, a few lines, and stays there (no coasting).
+    wheel(CGPoint{160, 400}, 0, -1);
+    EXPECT_EQ(list->contentOffset().y, 40);
+    wheel(CGPoint{160, 400}, 0, -2);
+    EXPECT_EQ(list->contentOffset().y, 120);
+    pumpUntil([] { return false; }, 0.5);
+    EXPECT_EQ(list->contentOffset().y, 120);
+    EXPECT_FALSE(list->isDecelerating());
+    // A touchpad's fine events move by their fractions; away from the user goes back up, never past the top.
+    wheel(CGPoint{160, 400}, 0, 0.25f);
+    EXPECT_EQ(list->contentOffset().y, 110);
+    wheel(CGPoint{160, 400}, 0, 9);
+    EXPECT_EQ(list->contentOffset().y, 0);
+
+    // A wheel over a view that does not scroll touches nothing.
+    wheel(CGPoint{160, 220}, 0, -1);
+    pumpUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(tree->button->seen.empty());
+
+    // A paged view turns a page, as a short flick turns it.
+    wheel(CGPoint{160, 260}, 1, 0);
+    ASSERT_TRUE(pumpUntil([&] { return pages->contentOffset().x == 320 && !pages->isDecelerating(); }, 5));
+}
+
+TEST_F(WindowHostTest, TypingReachesTheHook) {
     std::string typed;
     tarvel::host::textInputHooks().insertText = [&](const std::string& t) {
         typed += t;
@@ -109,22 +167,6 @@ TEST_F(WindowHostTest, WheelIsAShortDragAndTypingReachesTheHook) {
         return true;
     };
     host->presentIfNeeded();
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = -1; // towards the user: the content moves up, as a finger dragging upwards
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(host->sdlWindow(), &w, &h);
-    e.wheel.mouseX = 160 * w / 320; // over the button
-    e.wheel.mouseY = 220 * h / 480;
-    SDL_PushEvent(&e);
-    ASSERT_TRUE(pumpUntil([&] { return tree->button->taps() == 1; }));
-    auto& seen = tree->button->seen;
-    ASSERT_GE(seen.size(), 3u);
-    EXPECT_EQ(seen.front().phase, 'b');
-    EXPECT_EQ(seen[1].phase, 'm');
-    EXPECT_LT(seen.back().point.y, seen.front().point.y - 30);
-
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     std::strcpy(text.text.text, "帖子");
@@ -135,6 +177,16 @@ TEST_F(WindowHostTest, WheelIsAShortDragAndTypingReachesTheHook) {
     SDL_PushEvent(&key);
     ASSERT_TRUE(pumpUntil([&] { return returned; }));
     EXPECT_EQ(typed, "帖子");
+}
+
+// The window is a plain software framebuffer: no OpenGL library, no software rasteriser and its threads.
+TEST_F(WindowHostTest, PresentsWithoutLoadingOpenGl) {
+    ASSERT_TRUE(host->presentIfNeeded());
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        for (const char* library : {"libGL", "libEGL", "libGLX", "swrast", "libLLVM", "libgallium"})
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
 }
 
 } // namespace

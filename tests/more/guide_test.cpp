@@ -56,6 +56,8 @@ protected:
 TEST_F(GuideTest, PagesAreMadeAroundTheCurrentOneAndTheDotFollows) {
     auto guide = showFirstStartGuide();
     EXPECT_EQ(madePages(*guide), (std::vector<bool>{true, true, false, false, false}));
+    // As the first frame shows them: after the window's layout pass.
+    window->layoutIfNeeded();
     using Dots = std::vector<std::pair<CGFloat, std::string>>;
     EXPECT_EQ(dots(*guide), (Dots{{12, "pagedot1"},
                                   {9, "pagedot_default"},
@@ -71,6 +73,7 @@ TEST_F(GuideTest, PagesAreMadeAroundTheCurrentOneAndTheDotFollows) {
     EXPECT_TRUE(first->enterNextViewBtn()->isHidden());
 
     scroll->setContentOffset({320 * 3, 0});
+    window->layoutIfNeeded();
     EXPECT_EQ(madePages(*guide), (std::vector<bool>(5, true)));
     EXPECT_EQ(guide->guidePageControl()->currentPage(), 3);
     EXPECT_EQ(dots(*guide)[3], (std::pair<CGFloat, std::string>{12, "pagedot4"}));

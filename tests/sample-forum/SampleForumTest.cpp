@@ -9,6 +9,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using nlohmann::json;
@@ -504,6 +507,38 @@ TEST_F(SampleForumTest, AppliesFaultsToTheCallsTheyName) {
     EXPECT_TRUE(client().Get("/data/attachment/forum/slide/slide1_640x320.jpg"));
 
     EXPECT_THROW(forum_->setFault({{"method", "*"}, {"status", 42}}), std::runtime_error);
+}
+
+// What a shell's `curl -X POST` sends: no length, no body. The reply's status line comes back.
+std::string rawPost(int port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+        char buf[512];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) reply.assign(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return reply.substr(0, reply.find("\r\n"));
+}
+
+TEST_F(SampleForumTest, ClearsFaultsWhateverTheBody) {
+    const std::string head = "POST /_control/clear-faults HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const std::string& rest :
+         {std::string("\r\n"), std::string("Content-Length: 0\r\n\r\n"),
+          std::string("Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"),
+          std::string("Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")}) {
+        forum_->setFault({{"method", "forum.getSlide_new"}, {"status", 500}});
+        EXPECT_EQ(rawPost(forum_->port(), head + rest), "HTTP/1.1 200 OK") << rest;
+        auto res = get("forum.getSlide_new", {{"count", "5"}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << "the fault is gone after " << rest;
+    }
 }
 
 TEST_F(SampleForumTest, ServesRealPicturesAndGzipsLongRepliesForClientsThatAcceptIt) {

@@ -40,6 +40,9 @@ TEST_F(ThreadTest, HeaderRangeAndPageButtonsFollowTheReplyCount) {
         EXPECT_EQ(screen->nextBtn()->isEnabled(), c.nextEnabled) << label;
         EXPECT_EQ(screen->moreBtn()->isHidden(), !c.footer) << label;
         EXPECT_EQ(screen->prevBtn()->isEnabled(), c.prevEnabled) << label;
+        // The bar has no disabled pictures: a button that cannot be used draws its picture dimmed.
+        EXPECT_EQ(screen->prevBtn()->imageView()->alpha() < 1, !c.prevEnabled) << label;
+        EXPECT_EQ(screen->nextBtn()->imageView()->alpha() < 1, !c.nextEnabled) << label;
     }
 }
 

@@ -178,4 +178,76 @@ TEST_F(RenderScreen, OwnContentDrawsPicturesThroughTheCurrentContext) {
     cairo_surface_destroy(surface);
 }
 
+namespace {
+
+std::shared_ptr<UIImage> solidPicture(double r, double g, double b, int size) {
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(picture);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto image = UIImage::imageWithSurface(picture, 1);
+    cairo_surface_destroy(picture);
+    return image;
+}
+
+// The button drawn alone on white, at scale 2.
+cairo_surface_t* drawnOnWhite(UIButton& button) {
+    const int scale = 2;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100 * scale, 40 * scale);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    {
+        CGContext ctx(cr, scale);
+        button.render(ctx);
+    }
+    cairo_destroy(cr);
+    return surface;
+}
+
+} // namespace
+
+// A disabled button that has no pictures of its own for the state draws its normal ones dimmed and its title grey;
+// pictures and colours given for the disabled state, or adjustsImageWhenDisabled off, draw as they are.
+TEST_F(RenderScreen, ADisabledButtonLooksDisabled) {
+    struct Case {
+        const char* label;
+        bool disabled, ownDisabledLook, adjusts;
+        uint32_t picture, background, title;
+    };
+    const uint32_t red = 0xFF0000, dimRed = 0xC25C99 /* over the dimmed blue */, blue = 0x0000FF, dimBlue = 0x9999FF, green = 0x00FF00,
+                   grey = 0x8F8F8F, black = 0x000000;
+    for (const Case& c : {Case{"enabled", false, false, true, red, blue, black},
+                          Case{"disabled", true, false, true, dimRed, dimBlue, grey},
+                          Case{"disabled, own look", true, true, true, green, green, green},
+                          Case{"disabled, not adjusting", true, false, false, red, blue, grey}}) {
+        auto button = std::make_shared<UIButton>(CGRectMake(0, 0, 100, 40));
+        button->setBackgroundImage(solidPicture(0, 0, 1, 4), UIControlStateNormal);
+        button->setImage(solidPicture(1, 0, 0, 16), UIControlStateNormal);
+        button->setTitle("下一页", UIControlStateNormal);
+        button->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
+        if (c.ownDisabledLook) {
+            button->setImage(solidPicture(0, 1, 0, 16), UIControlStateDisabled);
+            button->setBackgroundImage(solidPicture(0, 1, 0, 4), UIControlStateDisabled);
+            button->setTitleColor(UIColor::greenColor(), UIControlStateDisabled);
+        }
+        button->setAdjustsImageWhenDisabled(c.adjusts);
+        button->setEnabled(!c.disabled);
+        button->layoutIfNeeded();
+        cairo_surface_t* surface = drawnOnWhite(*button);
+        const CGRect picture = button->imageView()->frame();
+        EXPECT_GT(countNear(surface, 2, CGRectInset(picture, 2, 2), c.picture, 12), 100) << c.label;
+        EXPECT_GT(countNear(surface, 2, CGRectMake(1, 1, 4, 38), c.background, 12), 100) << c.label;
+        const UIColorPtr title = button->titleLabel()->textColor();
+        ASSERT_TRUE(title) << c.label;
+        const uint32_t shown = uint32_t(std::lround(title->red() * 255)) << 16 |
+                               uint32_t(std::lround(title->green() * 255)) << 8 |
+                               uint32_t(std::lround(title->blue() * 255));
+        EXPECT_EQ(shown, c.title) << c.label;
+        cairo_surface_destroy(surface);
+    }
+}
+
 } // namespace

@@ -395,6 +395,10 @@ void Server::routes() {
             std::lock_guard lock(answerMutex_);
             ++answering_;
         }
+        // A request without a length and without chunks has no body (a bare `curl -X POST`); the HTTP library
+        // refuses such a POST with 400 before routing, so it is given its empty length here.
+        if (req.method == "POST" && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+            const_cast<httplib::Headers&>(req.headers).emplace("Content-Length", "0");
         auto it = req.headers.find("Content-Type");
         if (it != req.headers.end() && mediaType(it->second) == "multipart/form-data") {
             // The request object is the server's own, only handed to us as const.

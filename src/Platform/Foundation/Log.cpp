@@ -20,6 +20,7 @@ struct State {
     std::mutex mutex;
     Level level = Level::Info;
     bool toStderr = true;
+    Level stderrLevel = Level::Warning;
     std::string filePath;
     FILE* file = nullptr;
     int nextCapture = 1;
@@ -38,6 +39,8 @@ struct State {
             else if (v == "error")
                 level = Level::Error;
         }
+        if (const char* env = std::getenv("TARVEL_VERBOSE"); env && *env && std::string_view(env) != "0")
+            stderrLevel = Level::Debug;
     }
 };
 
@@ -104,7 +107,7 @@ void write(Level lvl, std::string_view line) {
     std::lock_guard<std::mutex> lock(s.mutex);
     for (auto& [token, entries] : s.captures)
         entries.push_back(Entry{lvl, text});
-    if (s.toStderr) {
+    if (s.toStderr && lvl >= s.stderrLevel) {
         std::fwrite(full.data(), 1, full.size(), stderr);
         std::fflush(stderr);
     }
@@ -147,6 +150,16 @@ void setFile(const std::string& path) {
 void setStderr(bool on) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().toStderr = on;
+}
+
+void setStderrLevel(Level l) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().stderrLevel = l;
+}
+
+Level stderrLevel() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().stderrLevel;
 }
 
 Capture::Capture() {

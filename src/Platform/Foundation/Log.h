@@ -9,7 +9,8 @@ namespace tarvel::log {
 
 enum class Level { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
-// One line to stderr and to the log file (once setFile() was called), masked with maskSecrets first. Thread-safe.
+// One line to the log file (once setFile() was called) and, at or above the terminal's level, to stderr; masked
+// with maskSecrets first. Thread-safe.
 void write(Level level, std::string_view line);
 inline void debug(std::string_view line) {
     write(Level::Debug, line);
@@ -32,6 +33,10 @@ Level level();
 void setFile(const std::string& path);
 // stderr can be silenced (tests) while captures and the file still see every line.
 void setStderr(bool on);
+// The terminal shows warnings and errors only (the log file keeps every line logged); TARVEL_VERBOSE=1, or the
+// program's --verbose through setStderrLevel(Level::Debug), shows it every line the log keeps.
+void setStderrLevel(Level level);
+Level stderrLevel();
 
 // One captured line: its level and its text (masked, without the time and level prefix).
 struct Entry {

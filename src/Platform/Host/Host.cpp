@@ -71,10 +71,26 @@ void Host::layOutWindows() {
         w->layoutIfNeeded();
 }
 
+long Host::clockMinute() {
+    // The time of day on the loop's clock, so the manual clock gives the same bar in every test run.
+    const std::time_t now = static_cast<std::time_t>(tarvel::RunLoop::main().clock().wallTime());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour * 60L + local.tm_min;
+}
+
+double Host::secondsUntilClockChanges() {
+    const double now = tarvel::RunLoop::main().clock().wallTime();
+    // Minutes turn on whole minutes of the epoch in every time zone that differs from UTC by whole minutes.
+    return 60 - std::fmod(now, 60.0);
+}
+
 bool Host::needsFrame() const {
     if (frames_ == 0) return true;
     if (UIView::changeCount() != lastChange_) return true;
     if (statusBar().version != lastStatusBar_) return true;
+    // The clock's minute turned: the one change a still screen has.
+    if (!statusBar().hidden && clockMinute() != lastClockMinute_) return true;
     // The frame after an animation's end shows its end state: nothing else marks the screen when time alone
     // moved the presented values to their model values.
     if (animatedLastFrame_ || tarvel::ui::Animatable::anyAnimating()) return true;
@@ -98,10 +114,12 @@ cairo_surface_t* Host::renderFrame() {
         cairo_restore(cr);
     }
     cairo_destroy(cr);
+    shownClockMinute_ = -1;
     drawStatusBar(surface_);
     cairo_surface_flush(surface_);
     lastChange_ = UIView::changeCount();
     lastStatusBar_ = statusBar().version;
+    lastClockMinute_ = shownClockMinute_;
     animatedLastFrame_ = tarvel::ui::Animatable::anyAnimating();
     ++frames_;
     return surface_;
@@ -123,12 +141,9 @@ void Host::drawStatusBar(cairo_surface_t* target) {
     cairo_fill(cr);
 
     double ink = dark ? 1.0 : 0.0;
-    // The time of day on the loop's clock, so the manual clock gives the same bar in every test run.
-    std::time_t now = static_cast<std::time_t>(tarvel::RunLoop::main().clock().wallTime());
-    std::tm local{};
-    localtime_r(&now, &local);
-    char clock[8];
-    std::snprintf(clock, sizeof(clock), "%02d:%02d", local.tm_hour, local.tm_min);
+    shownClockMinute_ = clockMinute();
+    char clock[16];
+    std::snprintf(clock, sizeof(clock), "%02d:%02d", int(shownClockMinute_ / 60), int(shownClockMinute_ % 60));
     {
         CGContext ctx(cr, scale_);
         UIGraphicsPushContext(&ctx);

@@ -35,8 +35,11 @@ public:
     cairo_surface_t* renderFrame();
     cairo_surface_t* surface() const { return surface_; }
     // Whether what is on screen may have changed since the last frame: a view changed or asked to be drawn, an
-    // animation is running or has ended since, the status bar changed, or no frame was drawn yet.
+    // animation is running or has ended since, the status bar changed or its clock's minute turned, or no frame
+    // was drawn yet.
     bool needsFrame() const;
+    // Seconds (on the loop's clock) until the status bar's clock shows another minute.
+    static double secondsUntilClockChanges();
     int frameCount() const { return frames_; }
     // Writes the last frame (drawing one first when needed) as PNG; false on a write error.
     bool writePng(const std::string& path);
@@ -68,6 +71,8 @@ public:
 
 protected:
     void drawStatusBar(cairo_surface_t* target);
+    // The local time of day the status bar shows, in minutes since midnight.
+    static long clockMinute();
 
 private:
     CGFloat scale_;
@@ -75,6 +80,8 @@ private:
     int frames_ = 0;
     uint64_t lastChange_ = 0;
     uint64_t lastStatusBar_ = 0;
+    long shownClockMinute_ = -1; // drawn into the surface
+    long lastClockMinute_ = -1;  // shown by the last frame (-1: that frame had no bar)
     bool animatedLastFrame_ = false;
     std::map<int, std::weak_ptr<UIWindow>> fingers_;
     Host* previous_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UI/UIScrollView.h"
 #include "Platform/UI/UIView.h"
+#include "Platform/UI/UIWindow.h"
 
 #include <SDL2/SDL.h>
 #include <cairo.h>
@@ -10,14 +12,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace tarvel::host {
 
 namespace {
 constexpr int kMouseFinger = 0;
 constexpr int kWheelFinger = 1;
-constexpr CGFloat kWheelPoints = 40; // one notch of the wheel
-constexpr int kWheelMoves = 6;
+constexpr CGFloat kWheelPoints = 40; // one notch of the wheel: a few lines
+constexpr int kWheelMoves = 6;     // a notch over a paged view: a short flick
 constexpr double kWheelMoveInterval = 1.0 / 60;
 } // namespace
 
@@ -27,7 +30,10 @@ CGFloat WindowHost::scaleFromEnvironment(CGFloat fallback) {
     char* end = nullptr;
     double v = std::strtod(s, &end);
     if (*end != '\0' || !(v >= 1 && v <= 4)) {
-        tarvel::log::warning(std::string("Host: TARVEL_SCALE must be a number from 1 to 4, not \"") + s + "\"");
+        // Said once: the program reads its options (and so this) before the host does.
+        static bool warned = false;
+        if (!std::exchange(warned, true))
+            tarvel::log::warning(std::string("Host: TARVEL_SCALE must be a number from 1 to 4, not \"") + s + "\"");
         return fallback;
     }
     return v;
@@ -80,7 +86,10 @@ bool WindowHost::open(const std::string& title, std::string* error) {
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pixelWidth(),
                                pixelHeight(), SDL_WINDOW_SHOWN);
     if (!window_) return fail(std::string("no window: ") + SDL_GetError());
-    // The frame is drawn by cairo already; a plain blit needs no GPU driver (and loads none).
+    // The frame is drawn by cairo already; a plain blit needs no GPU driver (and loads none). The software
+    // renderer draws into the window's framebuffer, which SDL would otherwise back with an OpenGL texture: that
+    // loads the GL libraries and a software rasteriser with its threads (about 90 MB and 30 threads) for nothing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) return fail(std::string("no renderer: ") + SDL_GetError());
     // Cairo's ARGB32 is a native-endian 32-bit word, which is SDL's ARGB8888.
@@ -111,9 +120,32 @@ CGPoint WindowHost::toPoints(int x, int y) const {
     return CGPoint{x * kScreenWidth / std::max(w, 1), y * kScreenHeight / std::max(h, 1)};
 }
 
-void WindowHost::wheel(CGFloat dy, CGFloat dx, CGPoint at) {
-    // The wheel drags the content the way a finger would: turning it away from you shows what is above.
-    CGPoint step{dx * kWheelPoints / kWheelMoves, dy * kWheelPoints / kWheelMoves};
+void WindowHost::wheel(CGPoint notches, CGPoint at) {
+    // The wheel moves the content the way a finger would: turning it away from you shows what is above. Notches
+    // are in finger directions; a touchpad's fine events come as fractions of a notch and move by just as much.
+    const CGPoint finger{notches.x * kWheelPoints, notches.y * kWheelPoints};
+    layOutWindows();
+    auto window = windowAt(at);
+    if (!window) return;
+    const CGRect f = window->frame();
+    // The innermost scroll view under the pointer that can move that way takes it, as a drag would pick.
+    for (auto v = window->hitTest(CGPoint{at.x - f.origin.x, at.y - f.origin.y}, nullptr); v; v = v->superview()) {
+        auto* scroll = dynamic_cast<UIScrollView*>(v.get());
+        if (!scroll || !scroll->isScrollEnabled()) continue;
+        const bool alongX = finger.x != 0 && scroll->canMoveForDrag(finger.x, 0);
+        const bool alongY = finger.y != 0 && scroll->canMoveForDrag(0, finger.y);
+        if (!alongX && !alongY) continue;
+        // Pages turn as a short flick turns them; anything else scrolls by the notch and stays there.
+        if (scroll->isPagingEnabled())
+            flick(finger, at);
+        else
+            scroll->scrollByWheel(CGPoint{alongX ? -finger.x : 0, alongY ? -finger.y : 0});
+        return;
+    }
+}
+
+void WindowHost::flick(CGPoint finger, CGPoint at) {
+    CGPoint step{finger.x / kWheelMoves, finger.y / kWheelMoves};
     if (wheelDown_) {
         // Another notch while one is moving: go on further in the same gesture.
         wheelStep_ = CGPoint{wheelStep_.x + step.x, wheelStep_.y + step.y};
@@ -153,7 +185,8 @@ void WindowHost::handleEvent(const SDL_Event& e) {
             mouseDown_ = false;
             touchCancel(kMouseFinger);
         }
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) UIView::noteChange();
+        // The window system lost what the window showed: the last frame is shown again, nothing is drawn anew.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED && frameCount() > 0) showFrame();
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
@@ -172,13 +205,18 @@ void WindowHost::handleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_MOUSEWHEEL: {
-        CGFloat dy = static_cast<CGFloat>(e.wheel.y), dx = static_cast<CGFloat>(e.wheel.x);
+        // preciseX/Y carry a touchpad's fractions of a notch (and whole notches for a wheel).
+        CGFloat dy = static_cast<CGFloat>(e.wheel.preciseY), dx = static_cast<CGFloat>(e.wheel.preciseX);
+        if (dx == 0 && dy == 0) {
+            dy = static_cast<CGFloat>(e.wheel.y);
+            dx = static_cast<CGFloat>(e.wheel.x);
+        }
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
             dy = -dy;
             dx = -dx;
         }
         // The event says where the mouse was when the wheel turned.
-        if (dy != 0 || dx != 0) wheel(dy, -dx, toPoints(e.wheel.mouseX, e.wheel.mouseY));
+        if (dy != 0 || dx != 0) wheel(CGPoint{-dx, dy}, toPoints(e.wheel.mouseX, e.wheel.mouseY));
         break;
     }
     case SDL_TEXTINPUT:
@@ -227,10 +265,15 @@ bool WindowHost::presentIfNeeded() {
     if (!window_ || !needsFrame()) return false;
     cairo_surface_t* s = renderFrame();
     SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
+    showFrame();
+    return true;
+}
+
+void WindowHost::showFrame() {
+    if (!renderer_) return;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    return true;
 }
 
 bool WindowHost::pump(double maxWait) {
@@ -241,6 +284,7 @@ bool WindowHost::pump(double maxWait) {
     double wait = std::max(0.0, maxWait);
     double next = loop.nextTimerDelay();
     if (next >= 0) wait = std::min(wait, next);
+    if (!statusBar().hidden) wait = std::min(wait, secondsUntilClockChanges());
     if (loop.hasPendingPosts()) wait = 0;
     if (loop.isBusy() || tarvel::ui::Animatable::anyAnimating()) wait = std::min(wait, 1.0 / 60);
     SDL_Event e;

@@ -13,7 +13,8 @@ union SDL_Event;
 namespace tarvel::host {
 
 // The screen in a desktop window (SDL2): 320 x 480 points at the scale factor it is made with. The
-// mouse is one finger (down, motion while pressed, up), the wheel a short drag, and the keyboard and SDL's text
+// mouse is one finger (down, motion while pressed, up), the wheel scrolls the scroll view under it (40 points a
+// notch; a paged view turns as a short flick turns it), and the keyboard and SDL's text
 // input (IME included) go to the focused text input. Between events the main run loop runs; frames are drawn
 // only when something on screen changed.
 class WindowHost : public Host {
@@ -47,7 +48,10 @@ public:
 
 private:
     static bool startVideo(std::string* error);
-    void wheel(CGFloat dy, CGFloat dx, CGPoint at);
+    void wheel(CGPoint notches, CGPoint at);
+    void flick(CGPoint finger, CGPoint at);
+    // Puts the last frame drawn on the window again.
+    void showFrame();
     CGPoint toPoints(int x, int y) const;
 
     SDL_Window* window_ = nullptr;
@@ -55,7 +59,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     bool mouseDown_ = false;
     bool quit_ = false;
-    // A wheel turn in progress: a finger of its own, moved on the loop's timers.
+    // A flick of the wheel in progress over a paged view: a finger of its own, moved on the loop's timers.
     int wheelSteps_ = 0;
     CGPoint wheelAt_{};
     CGPoint wheelStep_{};

@@ -117,15 +117,39 @@ void UIButton::stateDidChange() {
     setNeedsDisplay();
 }
 
+namespace {
+// How a disabled button without pictures of its own for the state draws the normal ones, and the colour of a
+// disabled title that has none of its own.
+constexpr CGFloat kDisabledPictureAlpha = 0.4;
+UIColorPtr disabledTitleColor() {
+    static const UIColorPtr grey = UIColor::colorWithWhite(0.56, 1);
+    return grey;
+}
+} // namespace
+
+template <class T> bool UIButton::hasOwn(const std::map<unsigned, T>& m, unsigned state) {
+    auto it = m.find(state);
+    return it != m.end() && it->second != T{};
+}
+
+bool UIButton::dims(const std::map<unsigned, UIImagePtr>& pictures) const {
+    const unsigned s = state();
+    return (s & UIControlStateDisabled) && adjustsDisabled_ && !hasOwn(pictures, s);
+}
+
 void UIButton::refresh() {
     const unsigned s = state();
     titleLabel_->setText(titleForState(s));
-    if (auto c = titleColorForState(s)) titleLabel_->setTextColor(c);
+    if ((s & UIControlStateDisabled) && !hasOwn(titleColors_, s))
+        titleLabel_->setTextColor(disabledTitleColor());
+    else if (auto c = titleColorForState(s))
+        titleLabel_->setTextColor(c);
     UIColorPtr shadow = titleShadowColorForState(s);
     titleLabel_->setShadowColor(shadow);
     if (reversesShadow_ && (s & UIControlStateHighlighted))
         titleLabel_->setShadowOffset({-titleLabel_->shadowOffset().width, -titleLabel_->shadowOffset().height});
     imageView_->setImage(imageForState(s));
+    imageView_->setAlpha(dims(images_) ? kDisabledPictureAlpha : 1);
     setNeedsLayout();
     layoutSubviews();
     setNeedsDisplay();
@@ -220,7 +244,12 @@ void UIButton::drawOwnContent(CGContext& ctx, const CGRect& b) {
     } else {
         UIView::drawOwnContent(ctx, b);
     }
-    if (auto bg = currentBackgroundImage()) ctx.drawImage(*bg, b, UIViewContentModeScaleToFill);
+    if (auto bg = currentBackgroundImage()) {
+        ctx.saveGState();
+        if (dims(backgrounds_)) ctx.setAlpha(ctx.alpha() * kDisabledPictureAlpha);
+        ctx.drawImage(*bg, b, UIViewContentModeScaleToFill);
+        ctx.restoreGState();
+    }
     if ((type_ == UIButtonTypeDetailDisclosure || type_ == UIButtonTypeContactAdd || type_ == UIButtonTypeInfoLight ||
          type_ == UIButtonTypeInfoDark) &&
         !currentImage()) {

@@ -20,7 +20,8 @@ enum UIButtonType {
 // A control with a title, an image and a background picture per state. A state without its own value shows the
 // normal state's (selected and highlighted together fall back to selected first). The title is one line; the
 // image sits left of the title and both are centred in the content rectangle (bounds less contentEdgeInsets),
-// each moved by its own insets.
+// each moved by its own insets. Disabled without pictures of its own for that state, it draws the normal ones
+// dimmed (adjustsImageWhenDisabled, on by default); without a title colour of its own, its title is grey.
 class UIButton : public UIControl {
 public:
     UIButton();
@@ -80,6 +81,9 @@ protected:
 
 private:
     template <class T> static T lookup(const std::map<unsigned, T>& m, unsigned state);
+    template <class T> static bool hasOwn(const std::map<unsigned, T>& m, unsigned state);
+    // Disabled, adjusting its pictures, and given no picture of its own for the state: the normal one dims.
+    bool dims(const std::map<unsigned, UIImagePtr>& pictures) const;
     void refresh();
     CGSize titleSize() const;
     CGSize imageSize() const;

@@ -83,12 +83,12 @@ CGSize UIPageControl::sizeForNumberOfPages(int n) const {
 }
 
 void UIPageControl::layoutSubviews() {
-    // Dots are placed once per rebuild: an owner may resize and move them afterwards.
+    // Every layout pass places the dots' centres; their sizes (and pictures) are an owner's to change.
     const CGRect b = bounds();
     const CGFloat width = sizeForNumberOfPages(pages_).width;
-    CGFloat x = b.midX() - width / 2;
+    CGFloat x = b.midX() - width / 2 + kDot / 2;
     for (auto& d : dots_) {
-        d->setFrame(CGRectMake(x, b.midY() - kDot / 2, kDot, kDot));
+        d->setCenter(CGPoint{x, b.midY()});
         x += kDot + kSpacing;
     }
 }

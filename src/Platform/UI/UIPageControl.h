@@ -7,7 +7,8 @@ class UIImageView;
 
 // A row of dots, one per page, as image-view subviews in page order. A tap left of the middle goes one page
 // back, right of it one page on, and sends ValueChanged. The control sets a dot's picture only while the dot
-// still shows one of its own pictures, so an owner that restyles the dots keeps its styling.
+// still shows one of its own pictures, so an owner that restyles the dots keeps its styling; layout places the
+// dots' centres and leaves their sizes alone.
 class UIPageControl : public UIControl {
 public:
     UIPageControl();

@@ -154,6 +154,18 @@ bool UIScrollView::canMoveForDrag(CGFloat dx, CGFloat dy) const {
     return false;
 }
 
+bool UIScrollView::scrollByWheel(CGPoint delta) {
+    if (dragging_ || !scrollEnabled_ || !std::isfinite(delta.x) || !std::isfinite(delta.y)) return false;
+    const CGPoint o = contentOffset(), lo = minimumContentOffset(), hi = maximumContentOffset();
+    CGPoint target = o;
+    if (delta.x != 0 && scrollsAlong(true)) target.x = std::clamp(o.x + delta.x, lo.x, std::max(lo.x, hi.x));
+    if (delta.y != 0 && scrollsAlong(false)) target.y = std::clamp(o.y + delta.y, lo.y, std::max(lo.y, hi.y));
+    if (target == o) return false;
+    stopMotion();
+    setContentOffset(target);
+    return true;
+}
+
 bool UIScrollView::touchesShouldCancelInContentView(UIView* view) {
     auto* slider = dynamic_cast<UISlider*>(view);
     return !(slider && slider->isTracking());

@@ -133,6 +133,10 @@ public:
     void beginDrag(CGPoint windowPoint);
     void continueDrag(CGPoint windowPoint);
     void endDrag(CGPoint windowPoint);
+    // The wheel or a touchpad scrolled the content by `delta` points (positive: on towards the bottom or the
+    // right end): the offset moves at once within the resting range, with no coasting and no bounce. Nothing
+    // while a finger drags. Answers whether the offset moved.
+    bool scrollByWheel(CGPoint delta);
     // A pinch by two fingers (window coordinates).
     void beginPinch(CGPoint a, CGPoint b);
     void continuePinch(CGPoint a, CGPoint b);
