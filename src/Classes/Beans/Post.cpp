@@ -91,8 +91,8 @@ void Post::countHeight() {
 
 size_t Post::measureInputs() const {
     // The body and quote widths are fixed; the font size is the reader's setting.
-    const size_t h = std::hash<std::string>()(message_) * 31 + std::hash<std::string>()(quote_);
-    return (h * 31 + std::hash<std::string>()(tid_)) * 31 + std::hash<double>()(double(gPostFontSize));
+    const size_t h = messageHash_ * 31 + quoteHash_;
+    return (h * 31 + tidHash_) * 31 + std::hash<double>()(double(gPostFontSize));
 }
 
 bool Post::heightIsCurrent() const {
