@@ -5,6 +5,7 @@
 
 #include "Classes/Beans/Post.h"
 #include "Classes/SystemManagers/Globals.h"
+#include "Classes/SystemManagers/ReplyReading.h"
 #include "Classes/SystemManagers/TRNetworkManager.h"
 #include "Classes/Utils/Post/TRRichView.h"
 #include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableViewCache.h"
@@ -15,7 +16,6 @@
 #include "PostRecord.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fstream>
@@ -78,25 +78,8 @@ void BM_PostPage20(benchmark::State& state) {
 }
 BENCHMARK(BM_PostPage20)->Unit(benchmark::kMicrosecond);
 
-// nlohmann-json's own pass over the same reply with a handler that keeps nothing: the part of BM_PostPage20 that
-// no work of ours can take away while the reply is read through that parser.
-class IgnoringHandler : public nlohmann::json_sax<nlohmann::ordered_json> {
-public:
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-};
-
+// The reply filter's reading of the same page alone (simdjson's pass straight into the 20 post beans): the part
+// of BM_PostPage20 before any layout.
 void BM_PostPage20ParserAlone(benchmark::State& state) {
     const std::string reply = benchReply();
     if (reply.empty()) {
@@ -104,9 +87,8 @@ void BM_PostPage20ParserAlone(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        IgnoringHandler handler;
-        benchmark::DoNotOptimize(
-            nlohmann::ordered_json::sax_parse(reply, &handler, nlohmann::json::input_format_t::json, true, false));
+        auto page = replyreading::readPostPage(reply);
+        benchmark::DoNotOptimize(page);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.size()));
 }

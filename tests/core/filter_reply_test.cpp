@@ -104,6 +104,13 @@ TEST_F(ReplyFilter, VerdictsByCallAndReply) {
         {101, "[" + thread + "] [", false, Kind::Text, "数据解析错误"},
         {101, "[" + thread + ",", false, Kind::Text, "数据解析错误"},
         {101, R"([{"tid":"1","options":[{"isvote":"1"},[]]},{}])", true, Kind::Beans, "", 2},
+        // a NUL byte outside a string is garbage like any other: nothing before it is read
+        {101, "[" + thread + "]" + std::string("\0 garbage", 9), false, Kind::Text, "数据解析错误"},
+        {106, R"({"posts":[]})" + std::string("\0", 1), false, Kind::Text, "数据解析错误"},
+        {106, R"({"posts":[{"pid":"1")" + std::string("\0", 1) + "}]}", false, Kind::Text, "数据解析错误"},
+        {131, "[123]" + std::string("\0", 1), false, Kind::Text, "数据解析错误"},
+        {105, R"({"uid":"3"})" + std::string("\0x", 2), false, Kind::Text, "数据解析错误"},
+        {139, R"({"result":"1","data":"a.jpg"})" + std::string("\0", 1), false, Kind::Text, "无数据"},
         {101, std::string(128, '[') + std::string(128, ']'), true, Kind::Beans, "", 0},
         {101, std::string(129, '[') + std::string(129, ']'), false, Kind::Text, "数据解析错误"},
         {106, R"({"posts":[)" + std::string(126, '[') + std::string(126, ']') + "]}", true, Kind::Beans, "", 0},
@@ -209,6 +216,8 @@ TEST_F(ReplyFilter, LoginRepliesSetTheLoginOnlyForARealSession) {
         {R"({"uid":"","session_key":"k"})", false, "登录失败"},
         {R"({"uid":"3","session_key":"abc","username":"amy"})", true, ""},
         {R"({"uid":3,"session_key":"abc"})", true, ""},
+        // a NUL byte ends no JSON text: what follows it is garbage after the value
+        {std::string(R"({"uid":"3","session_key":"abc"})") + std::string("\0garbage", 8), false, "数据解析错误"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);

@@ -50,6 +50,30 @@ TEST(JsonParseTest, ParseRefusesTooDeepAndBadTextWithAReason) {
     EXPECT_TRUE(tarvel::parseJson(nested(10), nullptr, 9).is_discarded()); // a caller's own limit
 }
 
+// A NUL byte ends no JSON text (nlohmann's lexer alone would stop there and read what came before it): anywhere
+// outside a string it is garbage like any other, and inside one it would have to be escaped.
+TEST(JsonParseTest, ParseRefusesANulByteAnywhere) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"123\0"s, "a NUL byte at offset 3"},
+        {R"([{"a":1}])"s + "\0 garbage"s, "a NUL byte at offset 9"},
+        {R"({"uid":"3","session_key":"k"})"s + "\0garbage"s, "a NUL byte at offset 29"},
+        {"\0[1]"s, "a NUL byte at offset 0"},
+        {"[1,\0 2]"s, "a NUL byte at offset 3"},
+        {R"(["a)"s + "\0"s + R"(b"])"s, "a NUL byte at offset 3"},
+    };
+    for (const auto& [text, reason] : refused) {
+        std::string why;
+        EXPECT_TRUE(tarvel::parseJson(text, &why).is_discarded()) << reason;
+        EXPECT_EQ(why, reason);
+        EXPECT_TRUE(tarvel::parseJson<nlohmann::json>(text).is_discarded()) << reason;
+    }
+    // An escaped NUL is an ordinary character of a string.
+    auto escaped = tarvel::parseJson(R"(["a\u0000b"])");
+    ASSERT_TRUE(escaped.is_array());
+    EXPECT_EQ(escaped[0].get<std::string>(), "a\0b"s);
+}
+
 TEST(JsonParseTest, ValueDepthIsFoundWithoutRecursion) {
     nlohmann::ordered_json v = 1;
     EXPECT_EQ(tarvel::jsonValueDepth(v), 0u);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How every bean reads a field of the forum's JSON objects.
 namespace beanfields {
@@ -14,29 +15,45 @@ inline std::string field(const nlohmann::ordered_json& dict, std::string_view ke
     return text(dict, key);
 }
 
-// Reads the fields of a dictionary that is used up (a reply element just parsed): text values are moved out, not
-// copied, and each lookup starts after the previous hit, so fields read in about the order they were sent cost
-// one comparison each. Answers as text(), flag() and find() do.
-class FieldReader {
+// The fields of one reply element as the reply reader met them, read by the beans straight from the reply: each
+// key once (a repeated key keeps its first place and takes the last value, as a JSON tree does), texts and
+// integers as views into the reader's buffer (valid while it reads that reply), anything else as a JSON value.
+// Each lookup starts after the previous hit, so fields read in about the order they were sent cost one comparison
+// each. Answers as text(), flag() and find() of a dictionary do.
+class ElementFields {
 public:
-    explicit FieldReader(nlohmann::ordered_json& dict) : dict_(dict) {}
+    enum class Kind { Text, Integer, Json };
+    void clear() { used_ = next_ = 0; }
+    // A text (Kind::Text), a canonical integer's digits (Kind::Integer) or any other value (Kind::Json, `json`).
+    void set(std::string_view key, Kind kind, std::string_view text, nlohmann::ordered_json&& json = nullptr);
     std::string text(std::string_view key);
     bool flag(std::string_view key);
     const nlohmann::ordered_json* find(std::string_view key);
+    // The element as a JSON object, for beans that read only a dictionary.
+    nlohmann::ordered_json toJson() const;
 
 private:
-    nlohmann::ordered_json* at(std::string_view key);
-    nlohmann::ordered_json& dict_;
+    struct Entry {
+        std::string_view key;
+        Kind kind = Kind::Json;
+        std::string_view text;
+        nlohmann::ordered_json json;
+    };
+    Entry* at(std::string_view key);
+    static nlohmann::ordered_json valueOf(const Entry& entry);
+    // Entries past used_ are room kept from earlier elements.
+    std::vector<Entry> entries_;
+    size_t used_ = 0;
     size_t next_ = 0;
 };
-inline std::string field(FieldReader& reader, std::string_view key) {
-    return reader.text(key);
+inline std::string field(ElementFields& fields, std::string_view key) {
+    return fields.text(key);
 }
-inline bool flag(FieldReader& reader, std::string_view key) {
-    return reader.flag(key);
+inline bool flag(ElementFields& fields, std::string_view key) {
+    return fields.flag(key);
 }
-inline const nlohmann::ordered_json* find(FieldReader& reader, std::string_view key) {
-    return reader.find(key);
+inline const nlohmann::ordered_json* find(ElementFields& fields, std::string_view key) {
+    return fields.find(key);
 }
 // The flag reading: a non-zero number, true, or a text that reads as yes ("1", "true"); false otherwise.
 bool flag(const nlohmann::ordered_json& dict, std::string_view key);

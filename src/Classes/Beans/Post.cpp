@@ -12,7 +12,7 @@
 using nlohmann::ordered_json;
 
 namespace {
-// One reading for both kinds of dictionary: a kept one, or a used-up one through a FieldReader.
+// One reading for both kinds of dictionary: a JSON object, or a reply element's fields.
 template <class Dict> std::shared_ptr<Post> postOf(Dict& dict) {
     using beanfields::field;
     using beanfields::flag;
@@ -39,9 +39,8 @@ std::shared_ptr<Post> Post::initWithDict(const ordered_json& dict) {
     return postOf(dict);
 }
 
-std::shared_ptr<Post> Post::initWithDict(ordered_json&& dict) {
-    beanfields::FieldReader reader(dict);
-    return postOf(reader);
+std::shared_ptr<Post> Post::initWithDict(beanfields::ElementFields& fields) {
+    return postOf(fields);
 }
 
 ordered_json Post::toJSON() const {
@@ -92,8 +91,8 @@ void Post::countHeight() {
 
 size_t Post::measureInputs() const {
     // The body and quote widths are fixed; the font size is the reader's setting.
-    const size_t h = std::hash<std::string>()(message_) * 31 + std::hash<std::string>()(quote_);
-    return (h * 31 + std::hash<std::string>()(tid_)) * 31 + std::hash<double>()(double(gPostFontSize));
+    const size_t h = messageHash_ * 31 + quoteHash_;
+    return (h * 31 + tidHash_) * 31 + std::hash<double>()(double(gPostFontSize));
 }
 
 bool Post::heightIsCurrent() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Classes/Beans/BeanFields.h"
 #include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableBean.h"
 
 #include <cstdint>
@@ -15,21 +16,27 @@ public:
     Post() = default;
     // Reads the forum's JSON object; a missing key (or a value that is no object at all) leaves the field empty.
     static std::shared_ptr<Post> initWithDict(const nlohmann::ordered_json& dict);
-    // The same from a dictionary that is used up: its texts are moved into the bean.
-    static std::shared_ptr<Post> initWithDict(nlohmann::ordered_json&& dict);
+    // The same from a reply element's fields, as the reply reader meets them.
+    static std::shared_ptr<Post> initWithDict(beanfields::ElementFields& fields);
     nlohmann::ordered_json toJSON() const override;
     // The row height in the list (Post and Talk also leave their laid-out views in the list's view cache).
     void countHeight() override;
     bool heightIsCurrent() const override;
 
     const std::string& tid() const { return tid_; }
-    void setTid(std::string v) { tid_ = std::move(v); }
+    void setTid(std::string v) {
+        tid_ = std::move(v);
+        tidHash_ = std::hash<std::string>()(tid_);
+    }
     const std::string& pid() const { return pid_; }
     void setPid(std::string v) { pid_ = std::move(v); }
     const std::string& subject() const { return subject_; }
     void setSubject(std::string v) { subject_ = std::move(v); }
     const std::string& message() const { return message_; }
-    void setMessage(std::string v) { message_ = std::move(v); }
+    void setMessage(std::string v) {
+        message_ = std::move(v);
+        messageHash_ = std::hash<std::string>()(message_);
+    }
     const std::string& reply_num() const { return reply_num_; }
     void setReply_num(std::string v) { reply_num_ = std::move(v); }
     bool isFirst() const { return isFirst_; }
@@ -45,13 +52,20 @@ public:
     const std::string& dateline() const { return dateline_; }
     void setDateline(std::string v) { dateline_ = std::move(v); }
     const std::string& quote() const { return quote_; }
-    void setQuote(std::string v) { quote_ = std::move(v); }
+    void setQuote(std::string v) {
+        quote_ = std::move(v);
+        quoteHash_ = std::hash<std::string>()(quote_);
+    }
     const std::string& total() const { return total_; }
     void setTotal(std::string v) { total_ = std::move(v); }
 
 private:
-    // What the last countHeight measured: a digest of its inputs and the list it measured for.
+    // What the last countHeight measured: a digest of its inputs and the list it measured for. The texts' hashes
+    // are taken when they are set, so a list asking every row whether it is current hashes no text.
     size_t measureInputs() const;
+    size_t tidHash_ = std::hash<std::string>()({});
+    size_t messageHash_ = tidHash_;
+    size_t quoteHash_ = tidHash_;
     size_t measuredInputs_ = 0;
     std::string measuredCacheKey_;
     int measuredIdx_ = -1;

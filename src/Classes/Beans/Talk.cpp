@@ -19,7 +19,7 @@ std::shared_ptr<Talk> Talk::initWithDict(const ordered_json& dict) {
     t->avatar_url_ = text(dict, "avatar");
     // The conversation shows the sender's user name in the nickname slot.
     t->nickname_ = text(dict, "username");
-    t->message_ = text(dict, "message");
+    t->setMessage(text(dict, "message"));
     t->dateline_ = text(dict, "dateline");
     t->isnew_ = flag(dict, "new");
     t->uid_ = text(dict, "uid");
@@ -57,7 +57,7 @@ void Talk::countHeight() {
 }
 
 size_t Talk::measureInputs() const {
-    return std::hash<std::string>()(message_) * 31 + std::hash<double>()(double(gPostFontSize));
+    return messageHash_ * 31 + std::hash<double>()(double(gPostFontSize));
 }
 
 bool Talk::heightIsCurrent() const {

@@ -27,7 +27,10 @@ public:
     const std::string& nickname() const { return nickname_; }
     void setNickname(std::string v) { nickname_ = std::move(v); }
     const std::string& message() const { return message_; }
-    void setMessage(std::string v) { message_ = std::move(v); }
+    void setMessage(std::string v) {
+        message_ = std::move(v);
+        messageHash_ = std::hash<std::string>()(message_);
+    }
     const std::string& dateline() const { return dateline_; }
     void setDateline(std::string v) { dateline_ = std::move(v); }
     bool isnew() const { return isnew_; }
@@ -36,8 +39,10 @@ public:
     void setPmid(std::string v) { pmid_ = std::move(v); }
 
 private:
-    // What the last countHeight measured: a digest of its inputs and the list it measured for.
+    // What the last countHeight measured: a digest of its inputs and the list it measured for (the text's hash
+    // is taken when it is set).
     size_t measureInputs() const;
+    size_t messageHash_ = std::hash<std::string>()({});
     size_t measuredInputs_ = 0;
     std::string measuredCacheKey_;
     int measuredIdx_ = -1;

@@ -7,7 +7,7 @@
 
 using nlohmann::ordered_json;
 
-// One reading for both kinds of dictionary: a kept one, or a used-up one through a FieldReader.
+// One reading for both kinds of dictionary: a JSON object, or a reply element's fields.
 template <class Dict> std::shared_ptr<Thread> Thread::read(Dict& dict) {
     using namespace beanfields;
     auto t = std::make_shared<Thread>();
@@ -49,9 +49,8 @@ std::shared_ptr<Thread> Thread::initWithDict(const ordered_json& dict) {
     return read(dict);
 }
 
-std::shared_ptr<Thread> Thread::initWithDict(ordered_json&& dict) {
-    beanfields::FieldReader reader(dict);
-    return read(reader);
+std::shared_ptr<Thread> Thread::initWithDict(beanfields::ElementFields& fields) {
+    return read(fields);
 }
 
 ordered_json Thread::toJSON() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Classes/Beans/BeanFields.h"
 #include "Classes/ZBLibrary/Components/table/BaseTable/ZBTableBean.h"
 
 #include <cstdint>
@@ -15,8 +16,8 @@ public:
     Thread() = default;
     // Reads the forum's JSON object; a missing key (or a value that is no object at all) leaves the field empty.
     static std::shared_ptr<Thread> initWithDict(const nlohmann::ordered_json& dict);
-    // The same from a dictionary that is used up: its texts are moved into the bean.
-    static std::shared_ptr<Thread> initWithDict(nlohmann::ordered_json&& dict);
+    // The same from a reply element's fields, as the reply reader meets them.
+    static std::shared_ptr<Thread> initWithDict(beanfields::ElementFields& fields);
     nlohmann::ordered_json toJSON() const override;
     // The row height in the list (Post and Talk also leave their laid-out views in the list's view cache).
     void countHeight() override;

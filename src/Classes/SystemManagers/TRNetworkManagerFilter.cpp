@@ -9,14 +9,14 @@
 #include "Classes/Beans/Thread.h"
 #include "Classes/Beans/User.h"
 #include "Classes/SystemManagers/Globals.h"
+#include "Classes/SystemManagers/ReplyReading.h"
 #include "Classes/SystemManagers/TRNetworkManager.h"
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextUtil.h"
 
-#include <functional>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 using nlohmann::ordered_json;
@@ -28,205 +28,10 @@ constexpr const char* kParseError = "数据解析错误";
 constexpr const char* kLoginFailed = "登录失败";
 constexpr const char* kRegisterFailed = "注册失败";
 
-// The forum's replies nest a few levels at most. Far deeper nesting is no reply of the forum's, and copying or
-// printing such a value would recurse once per level and could run out of stack.
-constexpr int kMaxDepth = 128;
-
-bool nestsTooDeep(const std::string& text) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
-// A reply as JSON, or discarded when it is not JSON at all. A bare number or text is JSON to the parser but never
-// the shape a call expects; callers test for an array or an object.
+// A reply as JSON, or discarded when it is not JSON at all (or nests too deep). A bare number or text is JSON to
+// the parser but never the shape a call expects; callers test for an array or an object.
 ordered_json parse(const std::string& text) {
-    if (nestsTooDeep(text)) return ordered_json(ordered_json::value_t::discarded);
-    return ordered_json::parse(text, nullptr, false);
-}
-
-// Builds a JSON value from parse events, as the parser's own tree builder does (a repeated key keeps its first
-// place and takes the last value).
-class TreeBuilder {
-public:
-    void begin(ordered_json& root) { stack_.assign(1, &root); }
-    bool building() const { return !stack_.empty(); }
-    void key(std::string& name) { slot_ = &(*stack_.back())[std::move(name)]; }
-    ordered_json* add(ordered_json&& value) {
-        ordered_json& container = *stack_.back();
-        if (container.is_array()) {
-            container.push_back(std::move(value));
-            return &container.back();
-        }
-        *slot_ = std::move(value);
-        return slot_;
-    }
-    void open(ordered_json&& container) { stack_.push_back(add(std::move(container))); }
-    void close() { stack_.pop_back(); }
-
-private:
-    std::vector<ordered_json*> stack_;
-    ordered_json* slot_ = nullptr;
-};
-
-// Reads a list reply (an array whose object elements become beans) or a post page (an object whose "posts" array
-// does) straight from the parser's events: each element is built on its own and handed to `take` as soon as it
-// is complete, never a tree of the whole reply, and the nesting depth is counted on the way. The other fields
-// of a post page are kept in `fields`. `take` may use the element up (move its values out). Parsing stops at the first sign that the reply has the wrong shape.
-template <class Take> class ReplyReader : public nlohmann::json_sax<ordered_json> {
-public:
-    enum class Shape { List, Page };
-    ReplyReader(Shape shape, Take take) : shape_(shape), take_(std::move(take)) {}
-
-    // Whether the text was a whole reply of the expected shape.
-    bool read(const std::string& text) {
-        return ordered_json::sax_parse(text, this, nlohmann::json::input_format_t::json, true, false) && good_;
-    }
-    ordered_json fields;
-    // A page whose "posts" is null (or missing) has no posts; the elements taken before a repeated "posts" are
-    // to be dropped (the last one counts).
-    std::function<void()> restart;
-
-    bool null() override { return scalar(nullptr); }
-    bool boolean(bool v) override { return scalar(v); }
-    bool number_integer(number_integer_t v) override { return scalar(v); }
-    bool number_unsigned(number_unsigned_t v) override { return scalar(v); }
-    bool number_float(number_float_t v, const string_t&) override { return scalar(v); }
-    bool string(string_t& v) override { return scalar(std::move(v)); }
-    bool binary(binary_t&) override { return fail(); }
-    bool start_object(std::size_t) override { return start(true); }
-    bool start_array(std::size_t) override { return start(false); }
-    bool end_object() override { return end(); }
-    bool end_array() override { return end(); }
-    bool key(string_t& name) override {
-        const Kind kind = open_.back();
-        if (kind == Kind::Fields && open_.size() == 1 && name == "posts") {
-            postsNext_ = true;
-        } else if (kind == Kind::Element) {
-            element_.key(name);
-        } else if (kind == Kind::Fields) {
-            top_.key(name);
-        }
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return fail(); }
-
-private:
-    // What each open object or array is: the page's own fields, the array of elements, an element (or a value
-    // inside one) being built, or something skipped (a list entry that is no object).
-    enum class Kind { Fields, Elements, Element, Skipped };
-
-    bool fail() {
-        good_ = false;
-        return false;
-    }
-
-    template <class V> bool scalar(V&& v) {
-        if (open_.empty()) return fail(); // a bare number or text is no reply
-        if (postsNext_) {
-            postsNext_ = false;
-            if (!std::is_same_v<std::decay_t<V>, std::nullptr_t>) return fail(); // "posts" is neither list nor null
-            if (restart) restart();
-            return true;
-        }
-        if (open_.back() == Kind::Element)
-            element_.add(ordered_json(std::forward<V>(v)));
-        else if (open_.back() == Kind::Fields)
-            top_.add(ordered_json(std::forward<V>(v)));
-        return true;
-    }
-
-    bool start(bool object) {
-        if (open_.size() + 1 > size_t(kMaxDepth)) return fail();
-        if (open_.empty()) {
-            if (object != (shape_ == Shape::Page)) return fail();
-            if (object) {
-                fields = ordered_json::object();
-                top_.begin(fields);
-            }
-            open_.push_back(object ? Kind::Fields : Kind::Elements);
-            return true;
-        }
-        if (postsNext_) {
-            postsNext_ = false;
-            if (object) return fail();
-            if (restart) restart();
-            open_.push_back(Kind::Elements);
-            return true;
-        }
-        switch (open_.back()) {
-        case Kind::Elements:
-            if (object) {
-                // One element at a time: the last one's room (its field list) is used again.
-                if (value_.is_object())
-                    value_.get_ref<ordered_json::object_t&>().clear();
-                else
-                    value_ = ordered_json::object();
-                element_.begin(value_);
-                open_.push_back(Kind::Element);
-            } else {
-                open_.push_back(Kind::Skipped);
-            }
-            return true;
-        case Kind::Element:
-            element_.open(object ? ordered_json::object() : ordered_json::array());
-            open_.push_back(Kind::Element);
-            return true;
-        case Kind::Fields:
-            top_.open(object ? ordered_json::object() : ordered_json::array());
-            open_.push_back(Kind::Fields);
-            return true;
-        case Kind::Skipped:
-            open_.push_back(Kind::Skipped);
-            return true;
-        }
-        return true;
-    }
-
-    bool end() {
-        const Kind kind = open_.back();
-        open_.pop_back();
-        if (kind == Kind::Element) {
-            element_.close();
-            if (!element_.building()) take_(value_);
-        } else if (kind == Kind::Fields) {
-            top_.close();
-        }
-        return true;
-    }
-
-    Shape shape_;
-    Take take_;
-    bool good_ = true;
-    bool postsNext_ = false;
-    std::vector<Kind> open_;
-    TreeBuilder top_, element_;
-    ordered_json value_;
-};
-
-// The beans of a list reply's object elements, read as the text is parsed; nothing when it is no JSON array (or
-// nests too deep).
-template <class Bean> std::optional<std::vector<std::shared_ptr<Bean>>> readList(const std::string& text) {
-    std::vector<std::shared_ptr<Bean>> beans;
-    auto take = [&](ordered_json& element) { beans.push_back(Bean::initWithDict(std::move(element))); };
-    ReplyReader<decltype(take)> reader(ReplyReader<decltype(take)>::Shape::List, take);
-    if (!reader.read(text)) return std::nullopt;
-    return beans;
+    return tarvel::parseJson(text);
 }
 
 // List handling: "0" is "nothing to show" (unless the call treats it as any other text), a JSON array becomes
@@ -238,7 +43,7 @@ std::optional<std::vector<std::shared_ptr<Bean>>> list(NetworkHeader& header, bo
         header.setData(kNoData);
         return std::nullopt;
     }
-    auto beans = readList<Bean>(text);
+    auto beans = replyreading::readList<Bean>(text);
     if (!beans) header.setData(kParseError);
     return beans;
 }
@@ -330,19 +135,15 @@ bool posts(NetworkHeader& header) {
         header.setData(kNoData);
         return false;
     }
-    // The page is read as it is parsed: each post becomes a bean as soon as its object is complete.
-    std::vector<std::shared_ptr<Post>> page;
-    auto take = [&](ordered_json& element) { page.push_back(Post::initWithDict(std::move(element))); };
-    ReplyReader<decltype(take)> reader(ReplyReader<decltype(take)>::Shape::Page, take);
-    reader.restart = [&] { page.clear(); };
-    if (!reader.read(text)) {
+    // The page is read straight into its posts.
+    auto page = replyreading::readPostPage(text);
+    if (!page) {
         header.setData(kParseError);
         return false;
     }
-    const std::string total = tarvel::text::jsonTextAt(reader.fields, "total");
-    for (auto& p : page)
-        p->setTotal(total);
-    header.setData(NetworkData::fromBeans(page));
+    for (auto& p : page->posts)
+        p->setTotal(page->total);
+    header.setData(NetworkData::fromBeans(page->posts));
     return true;
 }
 

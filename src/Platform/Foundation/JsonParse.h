@@ -20,10 +20,16 @@ inline constexpr size_t kMaxJsonDepth = 128;
 size_t jsonNestingDepth(std::string_view text, size_t limit = kMaxJsonDepth);
 
 // The one way JSON from outside is read: a text nested deeper than maxDepth is refused before it is parsed,
-// without recursion, and a text that is not JSON is refused too. A refused text gives a discarded value and, when
-// `error` is given, a short reason for the log. `Json` is nlohmann::json or nlohmann::ordered_json.
+// without recursion, and a text that is not JSON (a NUL byte or anything else after the value included) is
+// refused too. A refused text gives a discarded value and, when `error` is given, a short reason for the log. `Json` is nlohmann::json or nlohmann::ordered_json.
 template <class Json = nlohmann::ordered_json>
 Json parseJson(std::string_view text, std::string* error = nullptr, size_t maxDepth = kMaxJsonDepth) {
+    // nlohmann's lexer takes a NUL byte for the end of the input, so "123\0garbage" would read as 123. JSON has
+    // no place for a raw NUL (inside a string it must be escaped), so one anywhere refuses the text.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error) *error = "a NUL byte at offset " + std::to_string(nul);
+        return Json(Json::value_t::discarded);
+    }
     if (jsonNestingDepth(text, maxDepth) > maxDepth) {
         if (error) *error = "nested more than " + std::to_string(maxDepth) + " levels deep";
         return Json(Json::value_t::discarded);
