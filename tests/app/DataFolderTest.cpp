@@ -69,6 +69,14 @@ TEST(DataFolder, TheFolderAndTheLogAreTheOwnersOnly) {
     EXPECT_EQ(modeOf(home), 0700u);
     EXPECT_EQ(modeOf(home / "tarvel.log"), 0600u);
     EXPECT_EQ(modeOf(home / "tarvel.lock"), 0600u);
+    // And every folder the client made inside (Library, Library/Preferences ...).
+    int folders = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        if (!entry.is_directory()) continue;
+        ++folders;
+        EXPECT_EQ(modeOf(entry.path()), 0700u) << entry.path();
+    }
+    EXPECT_GE(folders, 2);
 }
 
 } // namespace

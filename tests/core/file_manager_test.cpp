@@ -34,6 +34,9 @@ TEST_F(FileManagerTest, EachFolderIsMadeWhenItsPathIsAsked) {
     for (const char* name : {"cimages", "cfiles", "ctmp"})
         EXPECT_TRUE(fs::is_directory(documents() / name)) << name;
     EXPECT_TRUE(files_.folderPath(3).empty());
+    // Like the data folder itself, what is made inside it is the member's only.
+    for (const fs::path& folder : {documents(), documents() / "cimages", documents() / "cfiles", documents() / "ctmp"})
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
 }
 
 TEST_F(FileManagerTest, GetOrCreateFolderAcceptsAnythingThatExists) {

@@ -30,10 +30,26 @@ namespace {
 using tarvel::RunLoop;
 
 // A loopback server: "/ok" answers "[]", "/page" a 500 error page, "/hold" waits until released, "/pic" a few
-// bytes with the status asked for in "s". It counts what arrived and keeps the last Referer.
+// bytes with the status asked for in "s", "/away?to=u" a 307 to u. It counts what arrived and keeps the last Referer.
 class Loopback {
 public:
-    Loopback() {
+    explicit Loopback(const std::string& host = "127.0.0.1") : host_(host) {
+        const auto away = [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex_);
+                ++arrived_;
+            }
+            res.set_redirect(req.get_param_value("to"), 307);
+        };
+        server_.Get("/away", away);
+        server_.Post("/away", away);
+        server_.Post("/ok", [this](const httplib::Request&, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex_);
+                ++arrived_;
+            }
+            res.set_content("[]", "text/plain");
+        });
         server_.Get("/ok",
                     [](const httplib::Request&, httplib::Response& res) { res.set_content("[]", "text/plain"); });
         server_.Get("/page", [](const httplib::Request&, httplib::Response& res) {
@@ -57,7 +73,7 @@ public:
             res.set_content("PICTUREBYTES", "image/jpeg");
         });
         server_.set_keep_alive_max_count(1); // no idle connection keeps the server from stopping
-        port_ = server_.bind_to_any_port("127.0.0.1");
+        port_ = server_.bind_to_any_port(host_);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() before the loop runs would be missed, so wait until it runs.
         while (!server_.is_running())
@@ -72,7 +88,9 @@ public:
         server_.stop();
         thread_.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://" + host_ + ":" + std::to_string(port_) + path;
+    }
     void release(int n = 1) {
         std::lock_guard lock(mutex_);
         released_ += n;
@@ -88,6 +106,7 @@ public:
     }
 
 private:
+    std::string host_;
     httplib::Server server_;
     std::thread thread_;
     int port_ = -1;
@@ -160,10 +179,11 @@ TEST_F(RequestManager, NilDelegatesAndMissingArgumentsSendNothing) {
 }
 
 TEST_F(RequestManager, EveryReplyGoesThroughTheFilterOnce) {
+    tarvel::log::Capture log;
     auto delegate = std::make_shared<Recorder>();
     auto accepted = manager.addGetOperation(server.url("/ok"), 5, delegate);
     auto refused = manager.addGetOperation(server.url("/ok"), 6, delegate);
-    // An error page is a reply like any other: the filter decides.
+    // An error page is no reply of the API: it fails like a lost connection, the filter never sees it.
     auto errorPage = manager.addGetOperation(server.url("/page"), 5, delegate);
     ASSERT_TRUE(accepted && refused && errorPage);
     EXPECT_EQ(accepted->reqType(), 5u);
@@ -178,11 +198,12 @@ TEST_F(RequestManager, EveryReplyGoesThroughTheFilterOnce) {
         } else if (call.header == refused) {
             EXPECT_TRUE(!call.finished && call.data == "[]");
         } else {
-            EXPECT_TRUE(call.finished && call.data == "<html>server error</html>");
+            EXPECT_TRUE(!call.finished && call.data == "网络连接错误..");
         }
-        EXPECT_EQ(call.header->replyType(), 0u);
+        EXPECT_EQ(call.header->replyType(), call.header == errorPage ? 2u : 0u);
     }
     EXPECT_EQ(manager.pendingRequestCount(), 0u);
+    EXPECT_TRUE(log.contains("The server answered with HTTP status 500"));
 }
 
 TEST_F(RequestManager, ATransportFailureGivesTheConnectionMessage) {
@@ -299,6 +320,7 @@ TEST_F(RequestManager, FiveRequestsAtOnceRunFourAtATime) {
 TEST_F(RequestManager, DownloadsLandInTheFolderOnlyWithASuccessStatus) {
     ZBNetworkManager downloader;
     downloader.setDownloadImageFolder(home.path().string());
+    std::ofstream(home.path() / "bad") << "an older picture";
     auto delegate = std::make_shared<Recorder>();
     auto good = downloader.downloadImage(server.url("/pic"), "good", delegate);
     auto bad = downloader.downloadAndResizeImage(server.url("/pic?s=404"), "bad", delegate);
@@ -307,17 +329,52 @@ TEST_F(RequestManager, DownloadsLandInTheFolderOnlyWithASuccessStatus) {
     EXPECT_EQ(bad->reqType(), 1u);
     ASSERT_TRUE(waitFor([&] { return delegate->calls.size() == 2; }));
     for (const auto& call : delegate->calls)
-        EXPECT_TRUE(call.finished); // every finished download is accepted
-    std::ifstream in(home.path() / "good");
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(body, "PICTUREBYTES");
-    EXPECT_FALSE(std::filesystem::exists(home.path() / "bad"));
+        EXPECT_EQ(call.finished, call.header == good); // an error page is a failed download
+    auto contents = [&](const char* name) {
+        std::ifstream in(home.path() / name);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(contents("good"), "PICTUREBYTES");
+    EXPECT_EQ(contents("bad"), "an older picture"); // never replaced by the error page
     EXPECT_EQ(server.referer(), tarvel::Settings::shared().forumRoot());
 
     // The downloader refuses anything that is not a download.
     NetworkHeader header;
     header.setReqType(101);
     EXPECT_FALSE(downloader.filter(header));
+}
+
+TEST_F(RequestManager, ServiceCallsStayOnTheirOriginWhilePicturesMayMove) {
+    tarvel::log::Capture log;
+    Loopback elsewhere("127.0.0.2");
+    auto delegate = std::make_shared<Recorder>();
+    const std::string away = server.url("/away?to=" + elsewhere.url("/ok"));
+    manager.addPostOperation(away, 5, {PostField::text("userpass", "secret")}, delegate);
+    manager.addGetOperation(away, 5, delegate);
+    ASSERT_TRUE(waitFor([&] { return delegate->calls.size() == 2; }));
+    for (const auto& call : delegate->calls) {
+        EXPECT_FALSE(call.finished);
+        EXPECT_EQ(call.data, "网络连接错误..");
+    }
+    EXPECT_EQ(elsewhere.arrived(), 0);
+    EXPECT_TRUE(log.contains("was refused: it leaves http://127.0.0.1:"));
+
+    // The same hop within the origin is followed, the POST's body and all.
+    delegate->calls.clear();
+    manager.addPostOperation(server.url("/away?to=/ok"), 5, {PostField::text("a", "b")}, delegate);
+    ASSERT_TRUE(waitFor([&] { return delegate->calls.size() == 1; }));
+    EXPECT_TRUE(delegate->calls[0].finished);
+    EXPECT_EQ(delegate->calls[0].data, "[]");
+
+    // A picture may live on another host.
+    ZBNetworkManager downloader;
+    downloader.setDownloadImageFolder(home.path().string());
+    delegate->calls.clear();
+    downloader.downloadImage(server.url("/away?to=" + elsewhere.url("/pic")), "moved",
+                             delegate);
+    ASSERT_TRUE(waitFor([&] { return delegate->calls.size() == 1; }));
+    EXPECT_TRUE(delegate->calls[0].finished);
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "moved"));
 }
 
 TEST_F(RequestManager, DestroyingTheManagerCallsNobody) {

@@ -317,8 +317,11 @@ TEST_F(StatServerTest, RefusedOrFailedUploadKeepsTheRecordsForTheNextTick) {
     const nlohmann::json faults[] = {
         {{"method", path}, {"status", 200}, {"body", R"({"result":"fail","msg":"busy"})"}, {"times", 1}},
         {{"method", path}, {"status", 200}, {"body", "not json"}, {"times", 1}},
-        // Without a count: the HTTP layer may retry a connection that died before any reply.
-        {{"method", path}, {"drop", true}},
+        // An error status is a failed upload, whatever its body says.
+        {{"method", path}, {"status", 500}, {"body", R"({"result":"success"})"}, {"times", 1}},
+        {{"method", path}, {"status", 503}, {"times", 1}},
+        // Once: a POST is never sent again on a fresh connection, so the drop is the upload's end.
+        {{"method", path}, {"drop", true}, {"times", 1}},
     };
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.dump());

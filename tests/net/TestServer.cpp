@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "Platform/Foundation/Encoding.h"
+#include "support/TestCertificates.h"
 
 #include <stdexcept>
 #include <strings.h>
@@ -43,23 +44,29 @@ std::string TestServer::gzip(const std::string& plain) {
     return out;
 }
 
-TestServer::TestServer() {
+TestServer::TestServer(const Options& options) {
+    if (options.tls) {
+        const auto& certs = tarvel::test::TestCertificates::shared();
+        server_ = std::make_unique<httplib::SSLServer>(certs.certFile.c_str(), certs.keyFile.c_str());
+    } else {
+        server_ = std::make_unique<httplib::Server>();
+    }
     // Enough threads for every held request of a test plus the connections libcurl keeps open.
-    server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     // One request per connection: no idle kept-alive connection holds the server's stop. (A zero keep-alive
     // time-out instead closes a new connection unanswered when its first bytes come a little late.)
-    server_.set_keep_alive_max_count(1);
-    server_.set_tcp_nodelay(true); // split header and body writes would otherwise wait for delayed ACKs
+    server_->set_keep_alive_max_count(1);
+    server_->set_tcp_nodelay(true); // split header and body writes would otherwise wait for delayed ACKs
 
-    server_.Get("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Get("/echo", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.set_content("ok", "text/plain");
     });
-    server_.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.set_content("ok", "text/plain");
     });
-    server_.Get(R"(/hold/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Get(R"(/hold/(\w+))", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         const std::string key = req.matches[1];
         std::unique_lock lock(mutex_);
@@ -68,12 +75,12 @@ TestServer::TestServer() {
         cv_.wait(lock, [&] { return releaseEverything_ || released_.count(key) > 0; });
         res.set_content("held " + key, "text/plain");
     });
-    server_.Get(R"(/status/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Get(R"(/status/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.status = std::stoi(req.matches[1]);
         res.set_content("status " + std::string(req.matches[1]), "text/plain");
     });
-    server_.Get("/text", [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Get("/text", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         const std::string charset = req.get_param_value("charset");
         std::string body = "论坛 text";
@@ -81,16 +88,16 @@ TestServer::TestServer() {
         if (req.has_param("bad")) body.insert(body.begin() + 2, '\xFF'); // no GB 18030 or UTF-8 reading
         res.set_content(body, charset.empty() ? "text/plain" : "text/plain; charset=" + charset);
     });
-    server_.Get("/gzip", [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Get("/gzip", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.set_header("Content-Encoding", "gzip");
         res.set_content(gzip(gzipPlainText()), "application/octet-stream");
     });
-    server_.Get(R"(/bytes/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Get(R"(/bytes/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.set_content(patternBytes(std::stoul(req.matches[1])), "application/octet-stream");
     });
-    server_.Get("/drop", [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Get("/drop", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.set_content_provider(100000, "application/octet-stream",
                                  [](size_t offset, size_t, httplib::DataSink& sink) {
@@ -100,7 +107,7 @@ TestServer::TestServer() {
                                      return true;
                                  });
     });
-    server_.Get("/trickle", [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Get("/trickle", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         // Not a text type, or the server would gzip it and hold every byte back until the end.
         res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
@@ -113,38 +120,41 @@ TestServer::TestServer() {
             return true;
         });
     });
-    server_.Get("/redirect", [this](const httplib::Request& req, httplib::Response& res) {
+    const auto redirect = [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
-        res.set_redirect(req.get_param_value("to"));
-    });
-    server_.Get(R"(/loop/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_redirect(req.get_param_value("to"), req.has_param("status") ? std::stoi(req.get_param_value("status")) : 302);
+    };
+    server_->Get("/redirect", redirect);
+    server_->Post("/redirect", redirect);
+    server_->Get(R"(/loop/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         res.set_redirect("/loop/" + std::to_string(std::stoi(req.matches[1]) + 1));
     });
-    server_.Get(R"(/bomb/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+    server_->Get(R"(/bomb/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
         record(req);
         // A small gzip body that inflates to n zero bytes.
         res.set_header("Content-Encoding", "gzip");
         res.set_content(gzip(std::string(std::stoul(req.matches[1]), '\0')), "application/octet-stream");
     });
 
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    port_ = server_->bind_to_any_port(options.host);
+    origin_ = std::string(options.tls ? "https" : "http") + "://" + options.host + ":" + std::to_string(port_);
     if (port_ <= 0) throw std::runtime_error("the test server cannot bind a loopback port");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
     // stop() is ignored until the listener runs, so a short test could otherwise never stop its server.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!server_.is_running() && std::chrono::steady_clock::now() < end)
+    while (!server_->is_running() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TestServer::~TestServer() {
     releaseAll();
-    server_.stop();
+    server_->stop();
     if (thread_.joinable()) thread_.join();
 }
 
 std::string TestServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return origin_ + path;
 }
 
 void TestServer::record(const httplib::Request& req) {

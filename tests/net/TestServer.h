@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,7 +26,7 @@ namespace tarvel::net::testing {
 //   /bytes/<n>        n bytes of a known pattern (patternBytes(n))
 //   /drop             promises 100000 bytes, sends 1000, then drops the connection
 //   /trickle          one byte every 200 ms, 20 in all: slow, but never stalled
-//   /redirect?to=u    302 to u
+//   /redirect?to=u    302 to u (GET or POST; &status=n answers n instead)
 //   /loop/<n>         302 to /loop/<n+1>, forever
 class TestServer {
 public:
@@ -40,7 +41,12 @@ public:
         std::string header(const std::string& name) const;
     };
 
-    TestServer();
+    struct Options {
+        std::string host = "127.0.0.1"; // any loopback address
+        bool tls = false;               // https, with the certificate of TestCertificates::shared()
+    };
+    TestServer() : TestServer(Options{}) {}
+    explicit TestServer(const Options& options);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -63,8 +69,9 @@ public:
 private:
     void record(const httplib::Request& req);
 
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::string origin_; // "http://127.0.0.1:port"
     int port_ = 0;
     mutable std::mutex mutex_;
     std::condition_variable cv_;

@@ -130,7 +130,7 @@ TEST_F(ThreadTest, LoadsThatRunOrFailChangeNothingShown) {
     EXPECT_FALSE(screen->prevBtn()->isEnabled());
     EXPECT_EQ(headerText(*screen), "[城事杂谈]帖子(1-10)");
     ASSERT_TRUE(gAlert->cMessageLb());
-    EXPECT_EQ(gAlert->cMessageLb()->text(), "数据解析错误"); // the forum's empty 503, as its filter read it
+    EXPECT_EQ(gAlert->cMessageLb()->text(), "网络连接错误.."); // the forum's empty 503: no reply, a failed call
 
     // The forum refuses the next page: its own reason shows, not the list's.
     forum->setFault({{"method", "forum.getPostListByTid"}, {"body", "0"}, {"times", 1}});

@@ -103,6 +103,27 @@ TEST_F(NavigationTest, EveryRedirectHopIsOfferedAndTheFinalAddressKeepsItsFragme
     EXPECT_EQ(site_.paths(), (std::vector<std::string>{"/authorize", "/step", "/callback"}));
 }
 
+TEST_F(NavigationTest, ASecurePageRedirectedToPlainHttpFailsAndNothingGoesOut) {
+    tarvel::test::ScopedEnvironment env;
+    tarvel::test::clearTrustVariables(env);
+    env.set("SSL_CERT_FILE", tarvel::test::TestCertificates::shared().caFile.c_str());
+    Site secure(true);
+    secure.redirect("/authorize", site_.url("/callback#access_token=abc"));
+    site_.page("/callback", "<p>must not load</p>");
+    load(secure.url("/authorize"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(recorder_->events, (std::vector<std::string>{
+                                     "should other " + secure.url("/authorize"),
+                                     "start",
+                                     "should other " + site_.url("/callback#access_token=abc"),
+                                     "fail " + std::to_string(NSURLErrorAppTransportSecurityRequiresSecureConnection),
+                                 }));
+    EXPECT_TRUE(site_.paths().empty());
+    ASSERT_EQ(recorder_->errors.size(), 1u);
+    EXPECT_NE(recorder_->errors[0].description.find("https to plain http"), std::string::npos)
+        << recorder_->errors[0].description;
+}
+
 TEST_F(NavigationTest, ARefusedRedirectIsNotFollowedAndThePageStays) {
     load(site_.url("/one"));
     ASSERT_TRUE(settle());

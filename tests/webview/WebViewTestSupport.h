@@ -5,6 +5,7 @@
 #include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UIWebView.h"
 #include "Platform/UI/UIWindow.h"
+#include "support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -25,12 +26,20 @@ public:
         std::string method, path, query;
     };
 
-    Site() {
-        server_.set_tcp_nodelay(true);
+    // With `tls` the site is https, with the certificate of TestCertificates::shared().
+    explicit Site(bool tls = false) {
+        if (tls) {
+            const auto& certs = tarvel::test::TestCertificates::shared();
+            server_ = std::make_unique<httplib::SSLServer>(certs.certFile.c_str(), certs.keyFile.c_str());
+        } else {
+            server_ = std::make_unique<httplib::Server>();
+        }
+        scheme_ = tls ? "https" : "http";
+        server_->set_tcp_nodelay(true);
         // One request per connection (a zero keep-alive time-out drops a connection whose request is late).
-        server_.set_keep_alive_max_count(1);
+        server_->set_keep_alive_max_count(1);
         // Recorded before the answer goes out, so a test that saw the answer sees the request too.
-        server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             std::lock_guard lock(mutex_);
             std::string query;
             for (const auto& [k, v] : req.params)
@@ -38,29 +47,31 @@ public:
             seen_.push_back({req.method, req.path, query});
             return httplib::Server::HandlerResponse::Unhandled;
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
         // stop() is ignored until the listener runs.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < end)
+        while (!server_->is_running() && std::chrono::steady_clock::now() < end)
             std::this_thread::yield();
     }
     ~Site() {
-        server_.stop();
+        server_->stop();
         thread_.join();
     }
     Site(const Site&) = delete;
     Site& operator=(const Site&) = delete;
 
-    httplib::Server& server() { return server_; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    httplib::Server& server() { return *server_; }
+    std::string url(const std::string& path) const {
+        return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
     void page(const std::string& path, const std::string& html) {
-        server_.Get(path, [html](const httplib::Request&, httplib::Response& res) {
+        server_->Get(path, [html](const httplib::Request&, httplib::Response& res) {
             res.set_content(html, "text/html; charset=utf-8");
         });
     }
     void redirect(const std::string& path, const std::string& to, int status = 302) {
-        server_.Get(path, [to, status](const httplib::Request&, httplib::Response& res) {
+        server_->Get(path, [to, status](const httplib::Request&, httplib::Response& res) {
             res.status = status;
             res.set_header("Location", to);
         });
@@ -77,7 +88,8 @@ public:
     }
 
 private:
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_;
     std::thread thread_;
     int port_ = 0;
     mutable std::mutex mutex_;

@@ -1,5 +1,6 @@
 #include "Platform/Device/PhotoAlbum.h"
 
+#include "Platform/Foundation/DataFolderLock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Settings.h"
@@ -64,7 +65,7 @@ std::optional<fs::path> PhotoAlbum::save(const std::shared_ptr<UIImage>& image, 
 
     fs::path dir = folder();
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    tarvel::makePrivateFolders(dir, ec);
     int next = 1;
     for (const auto& entry : fs::directory_iterator(dir, ec))
         next = std::max(next, numberOf(entry.path().filename().string()) + 1);

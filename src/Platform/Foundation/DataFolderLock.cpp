@@ -59,4 +59,20 @@ bool makeDataFolder(const fs::path& folder, std::string* error) {
     return true;
 }
 
+bool makePrivateFolders(const fs::path& folder, std::error_code& ec) {
+    ec.clear();
+    fs::path made;
+    for (const auto& part : folder) {
+        made /= part;
+        if (fs::is_directory(made, ec)) continue;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            ec = std::error_code(errno, std::generic_category());
+            return false;
+        }
+    }
+    if (fs::is_directory(folder, ec)) return true;
+    if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+    return false;
+}
+
 } // namespace tarvel

@@ -29,4 +29,9 @@ private:
 // An existing folder is left as it is. Answers false with `error` when it cannot be made.
 bool makeDataFolder(const std::filesystem::path& folder, std::string* error);
 
+// Makes `folder` and whatever of its path is missing readable by its owner only (0700), as the data folder is:
+// what the client keeps inside (defaults, caches, pictures) is the member's. Existing folders are left as they
+// are. Answers whether the folder is there now; `ec` says why not.
+bool makePrivateFolders(const std::filesystem::path& folder, std::error_code& ec);
+
 } // namespace tarvel

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/NSUserDefaults.h"
 
+#include "Platform/Foundation/DataFolderLock.h"
 #include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -139,7 +140,7 @@ bool NSUserDefaults::writeFile() {
     // sharing the folder) never truncates this one's half-written copy, and the rename swaps whole files only.
     std::string pattern = path_.string() + ".tmp-XXXXXX";
     std::error_code ec;
-    if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+    if (path_.has_parent_path()) tarvel::makePrivateFolders(path_.parent_path(), ec);
     const std::string data = values_.dump(2) + "\n";
     fs::path tmp;
     auto fail = [&](const std::string& what) {

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Settings.h"
 #include "BuildPaths.h"
 
+#include "Platform/Foundation/DataFolderLock.h"
 #include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/TextUtil.h"
@@ -106,7 +107,7 @@ void AppPaths::setDataFolder(const fs::path& folder) {
 fs::path AppPaths::documents() {
     fs::path docs = dataFolder() / "Documents";
     std::error_code ec;
-    fs::create_directories(docs, ec);
+    makePrivateFolders(docs, ec);
     if (ec) log::error("cannot create the documents folder " + docs.string() + ": " + ec.message());
     return docs;
 }

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/DataFolderLock.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Host/HeadlessHost.h"
@@ -66,6 +67,10 @@ int runHost(const HostOptions& options, const std::function<void()>& launch) {
     // Without --out the shots go into the data folder, never into whatever folder the program was started in.
     const std::filesystem::path outDir =
         options.outDir.empty() ? tarvel::AppPaths::dataFolder() / "shots" : options.outDir;
+    if (options.outDir.empty()) { // shots show the member's messages: as private as the rest of the data folder
+        std::error_code ec;
+        tarvel::makePrivateFolders(outDir, ec);
+    }
     HeadlessHost host(HeadlessHost::Options{options.scale, true});
     if (launch) launch();
     host.idle();

@@ -18,6 +18,8 @@
 #include <deque>
 #include <fcntl.h>
 #include <map>
+#include <optional>
+#include <strings.h>
 #include <stdlib.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
+
+constexpr int kMaxRedirects = 5;
 
 // The worker's clock for "no progress", in seconds.
 double monotonicNow() {
@@ -54,12 +58,18 @@ void discard(const Outcome& outcome) {
 // Everything the worker needs, copied from the request on the main thread: the worker never touches a request.
 struct Transfer {
     uint64_t id = 0;
+    std::string firstUrl; // the address asked for; `url` is the hop running
     std::string url;
     std::vector<std::string> headerLines;
     bool post = false;
     std::string body;
+    std::vector<std::string> formLines; // the body's Content-Type and Expect, dropped when a redirect turns it GET
     double timeout = 0;
     bool followRedirects = true;
+    bool staysOnOrigin = false;
+    bool failsOnErrorStatus = false;
+    std::string caFile; // trusted authorities named by the environment ("" = the system's)
+    std::string caPath;
     FILE* file = nullptr; // a download, written under tempPath
     fs::path tempPath;
     size_t maxDownload = 0;
@@ -71,8 +81,15 @@ struct Transfer {
     size_t written = 0;
     bool tooLarge = false;
     bool stalled = false;
+    std::string refusal; // why the client stopped the transfer itself (a redirect refused, lengths that disagree)
     ProgressWatch watch;
     uint64_t headerBytes = 0;
+    uint64_t movedBefore = 0; // bytes moved by earlier hops of a redirect: the running total never goes back
+    uint64_t movedThisHop = 0;
+    int hops = 0;
+    long hopStatus = 0;           // the status line of the response whose headers are arriving
+    std::string contentLength;    // the length that response announced ("" = none yet)
+    bool redirecting = false;     // that response is a redirect to follow: its body is dropped
     int writeErrno = 0;
     long status = 0;
     std::string received;
@@ -95,6 +112,7 @@ struct Transfer {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (t->redirecting) return n; // the body of a redirect being followed is nobody's reply
     if (!t->file) {
         if (t->maxResponse > 0 && t->received.size() + n > t->maxResponse) {
             t->tooLarge = true;
@@ -119,8 +137,26 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 // its "no progress" wait. The worker loop fails a transfer whose wait ran out.
 int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     auto* t = static_cast<Transfer*>(user);
-    t->watch.note(static_cast<uint64_t>(dlnow) + static_cast<uint64_t>(ulnow) + t->headerBytes, monotonicNow());
+    t->movedThisHop = static_cast<uint64_t>(dlnow) + static_cast<uint64_t>(ulnow);
+    t->watch.note(t->movedBefore + t->movedThisHop + t->headerBytes, monotonicNow());
     return 0;
+}
+
+bool isRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The values of one Content-Length header ("5" or the list "5, 5"); nullopt when one is no number.
+std::optional<std::vector<std::string>> lengthValues(std::string_view value) {
+    std::vector<std::string> values;
+    while (true) {
+        const size_t comma = value.find(',');
+        std::string item = text::trim(value.substr(0, comma));
+        if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+        values.push_back(item);
+        if (comma == std::string_view::npos) return values;
+        value.remove_prefix(comma + 1);
+    }
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -133,11 +169,37 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     if (text::startsWith(line, "HTTP/")) {
         // A new response (after a redirect or an interim 100): only the last one's headers are the reply's.
         t->headers.clear();
+        t->contentLength.clear();
+        t->redirecting = false;
+        const size_t space = line.find(' ');
+        t->hopStatus = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+        return n;
+    }
+    if (line.empty()) { // the end of this response's headers
+        const bool hasLocation = std::any_of(t->headers.begin(), t->headers.end(),
+                                             [](const auto& h) { return strcasecmp(h.first.c_str(), "Location") == 0; });
+        t->redirecting = t->followRedirects && isRedirectStatus(t->hopStatus) && hasLocation;
         return n;
     }
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return n;
-    t->headers.emplace_back(text::trim(line.substr(0, colon)), text::trim(line.substr(colon + 1)));
+    std::string name = text::trim(line.substr(0, colon));
+    std::string value = text::trim(line.substr(colon + 1));
+    if (strcasecmp(name.c_str(), "Content-Length") == 0) {
+        // Two lengths that disagree leave the body's end unknown: waiting for the one libcurl picked would hang
+        // until the time-out (or cut the reply short), so the reply fails here.
+        if (auto values = lengthValues(value)) {
+            for (const std::string& v : *values) {
+                if (t->contentLength.empty()) t->contentLength = v;
+                if (v != t->contentLength) {
+                    t->refusal = "The reply announces two different lengths (Content-Length " + t->contentLength +
+                                 " and " + v + ")";
+                    return 0; // aborts the transfer
+                }
+            }
+        }
+    }
+    t->headers.emplace_back(std::move(name), std::move(value));
     return n;
 }
 
@@ -168,13 +230,88 @@ std::string checkUrl(const std::string& url) {
     return error;
 }
 
+// What a redirect of a request that stays on its origin may not change: scheme, host and port (the port a
+// scheme implies when none is written).
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool operator==(const Origin&) const = default;
+};
+
+std::optional<Origin> originOf(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return std::nullopt;
+    std::optional<Origin> origin;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0);
+        curl_url_get(u, CURLUPART_HOST, &host, 0);
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
+        if (scheme && host && port) {
+            auto lower = [](std::string v) {
+                for (char& c : v)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                return v;
+            };
+            origin = Origin{lower(scheme), lower(host), port};
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return origin;
+}
+
+// Why the redirect from `from` to `to` is not followed, or "" when it may be. Never from https down to http;
+// with `stayOnOrigin`, never away from the first address's scheme, host and port.
+std::string redirectRefusal(const std::string& first, const std::string& from, const std::string& to,
+                            bool stayOnOrigin) {
+    const std::string shown = text::sanitizeUtf8(to);
+    if (std::string error = checkUrl(to); !error.empty())
+        return "The redirect to \"" + shown + "\" was refused: " + error;
+    const auto next = originOf(to);
+    const auto here = originOf(from);
+    if (!next || !here) return "The redirect to \"" + shown + "\" was refused: the address cannot be read";
+    if (here->scheme == "https" && next->scheme == "http")
+        return "The redirect to \"" + shown + "\" was refused: it leaves https for plain http";
+    if (!stayOnOrigin) return {};
+    const auto start = originOf(first);
+    if (start && start == next) return {};
+    return "The redirect to \"" + shown + "\" was refused: it leaves " +
+           (start ? start->scheme + "://" + start->host + ":" + start->port : std::string("the first address"));
+}
+
+// The authorities to trust besides (or instead of) the system's, as OpenSSL programs take them from the
+// environment: CURL_CA_BUNDLE or SSL_CERT_FILE name a bundle, SSL_CERT_DIR a hashed folder; a variable that names
+// a folder is taken as one. Read on the main thread when a request is sent, so a change applies to the next one.
+void trustedAuthorities(std::string& file, std::string& folder) {
+    auto take = [&](const char* name) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) return;
+        std::error_code ec;
+        std::string& slot = fs::is_directory(value, ec) ? folder : file;
+        if (slot.empty()) slot = value;
+    };
+    take("CURL_CA_BUNDLE");
+    take("SSL_CERT_FILE");
+    take("SSL_CERT_DIR");
+}
+
 // Copies what the transfer needs out of the request; answers an error text when it cannot be sent.
 std::string prepare(const HttpRequest& request, Transfer& t) {
     if (std::string error = checkUrl(request.url()); !error.empty()) return error;
     t.url = request.url();
+    t.firstUrl = t.url;
     t.timeout = request.timeout();
     t.maxResponse = request.maxResponseSize();
     t.followRedirects = request.followsRedirects();
+    t.staysOnOrigin = request.redirectsStayOnOrigin();
+    t.failsOnErrorStatus = request.failsOnErrorStatus();
+    trustedAuthorities(t.caFile, t.caPath);
     for (const auto& [name, value] : request.requestHeaders()) {
         std::string line = name;
         line += value.empty() ? ";" : ": "; // "Name;" sends the header empty
@@ -186,8 +323,8 @@ std::string prepare(const HttpRequest& request, Transfer& t) {
         if (!form.error.empty()) return form.error;
         t.post = true;
         t.body = std::move(form.body);
-        t.headerLines.push_back("Content-Type: " + form.contentType);
-        t.headerLines.emplace_back("Expect:"); // no 100-continue round trip before the body
+        t.formLines.push_back("Content-Type: " + form.contentType);
+        t.formLines.emplace_back("Expect:"); // no 100-continue round trip before the body
     }
     if (!request.downloadDestinationPath().empty()) {
         // A random name beside the destination: the same folder, so the final rename is atomic, and never a file
@@ -209,6 +346,7 @@ std::string prepare(const HttpRequest& request, Transfer& t) {
 }
 
 std::string describeFailure(const Transfer& t, CURLcode code) {
+    if (!t.refusal.empty()) return t.refusal;
     if (t.stalled) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", t.timeout);
@@ -328,8 +466,10 @@ struct HttpEngine::Impl {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, t->followRedirects ? 1L : 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        // Redirects are followed here, hop by hop (follow()), so each one is judged before anything is sent.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        if (!t->caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, t->caFile.c_str());
+        if (!t->caPath.empty()) curl_easy_setopt(e, CURLOPT_CAPATH, t->caPath.c_str());
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""); // every coding libcurl can inflate, gzip among them
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
         // No progress for the time-out fails the transfer (timed here, from the last byte moved either way); a
@@ -350,12 +490,11 @@ struct HttpEngine::Impl {
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data());
+            // libcurl sends a request again when a reused connection turns out dead; a POST (a login, a post, a
+            // vote) must not act twice, so it never goes on a reused connection and a drop is its failure.
+            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
         }
-        for (const auto& line : t->headerLines) {
-            curl_slist* next = curl_slist_append(t->slist, line.c_str());
-            if (next) t->slist = next;
-        }
-        if (t->slist) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->slist);
+        setHeaders(*t);
         if (curl_multi_add_handle(multi, e) != CURLM_OK) {
             auto outcome = std::make_shared<Outcome>();
             outcome->error = "The transfer could not be started";
@@ -364,6 +503,64 @@ struct HttpEngine::Impl {
         }
         const uint64_t id = t->id;
         running[id] = std::move(t);
+    }
+
+    static void setHeaders(Transfer& t) {
+        if (t.slist) curl_slist_free_all(std::exchange(t.slist, nullptr));
+        auto add = [&](const std::string& line) {
+            if (curl_slist* next = curl_slist_append(t.slist, line.c_str())) t.slist = next;
+        };
+        for (const auto& line : t.headerLines)
+            add(line);
+        if (t.post)
+            for (const auto& line : t.formLines)
+                add(line);
+        curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.slist);
+    }
+
+    // Sends the transfer on to where its redirect points, on the same handle; false (with the refusal noted)
+    // when the redirect is not followed.
+    bool follow(Transfer& t) {
+        char* location = nullptr;
+        curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+        if (!location || !*location) {
+            t.refusal = "The server redirected to an address that cannot be read";
+            return false;
+        }
+        const std::string to = location;
+        if (++t.hops > kMaxRedirects) {
+            t.refusal = "Too many redirects (more than " + std::to_string(kMaxRedirects) + ")";
+            return false;
+        }
+        if (t.refusal = redirectRefusal(t.firstUrl, t.url, to, t.staysOnOrigin); !t.refusal.empty()) return false;
+        curl_multi_remove_handle(multi, t.easy);
+        // As browsers do: 303, and 301 or 302 after a POST, go on as a GET without the body; 307 and 308 repeat
+        // the request as it was.
+        if (t.post && (t.hopStatus == 301 || t.hopStatus == 302 || t.hopStatus == 303)) {
+            t.post = false;
+            curl_easy_setopt(t.easy, CURLOPT_HTTPGET, 1L);
+            curl_easy_setopt(t.easy, CURLOPT_FRESH_CONNECT, 0L);
+        }
+        if (originOf(to) != originOf(t.url)) {
+            // A cookie or credential given for one site is not handed to another (as libcurl's own following did).
+            std::erase_if(t.headerLines, [](const std::string& line) {
+                const std::string name = line.substr(0, line.find_first_of(":;"));
+                return strcasecmp(name.c_str(), "Cookie") == 0 || strcasecmp(name.c_str(), "Authorization") == 0;
+            });
+        }
+        setHeaders(t);
+        t.url = to;
+        curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+        t.movedBefore += t.movedThisHop;
+        t.movedThisHop = 0;
+        t.redirecting = false;
+        t.received.clear();
+        t.headers.clear();
+        if (curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
+            t.refusal = "The transfer could not be started";
+            return false;
+        }
+        return true;
     }
 
     // Drops a transfer without an answer (cancelled, or the engine stops).
@@ -378,6 +575,7 @@ struct HttpEngine::Impl {
         char* priv = nullptr;
         curl_easy_getinfo(e, CURLINFO_PRIVATE, &priv);
         auto* t = reinterpret_cast<Transfer*>(priv);
+        if (code == CURLE_OK && t->redirecting && !t->stalled && follow(*t)) return; // on to the next hop
         auto outcome = std::make_shared<Outcome>();
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &outcome->status);
         if (t->file) {
@@ -387,8 +585,13 @@ struct HttpEngine::Impl {
             if (!closed && !t->writeErrno) t->writeErrno = errno ? errno : EIO;
             t->file = nullptr;
         }
-        outcome->ok = code == CURLE_OK && !t->writeErrno && !t->tooLarge && !t->stalled;
-        if (!outcome->ok) outcome->error = describeFailure(*t, code);
+        outcome->ok = code == CURLE_OK && !t->writeErrno && !t->tooLarge && !t->stalled && t->refusal.empty();
+        if (!outcome->ok) {
+            outcome->error = describeFailure(*t, code);
+        } else if (t->failsOnErrorStatus && (outcome->status < 200 || outcome->status > 299)) {
+            outcome->ok = false;
+            outcome->error = "The server answered with HTTP status " + std::to_string(outcome->status);
+        }
         if (outcome->ok && !t->tempPath.empty()) outcome->tempFile = std::exchange(t->tempPath, {});
         outcome->body = std::move(t->received);
         outcome->headers = std::move(t->headers);

@@ -26,8 +26,10 @@ struct FormPart {
 };
 
 // One HTTP transfer. Configure it, hand it to an HttpQueue, and learn the outcome through exactly one of the
-// callbacks, on the main run loop. Only http and https addresses are fetched (redirects too); certificates are
-// checked. The time-out is the platform's kind: no progress for that long fails the transfer. A request runs once;
+// callbacks, on the main run loop. Only http and https addresses are fetched (redirects too), and a redirect
+// from https down to plain http is refused; certificates are checked (against the authorities CURL_CA_BUNDLE,
+// SSL_CERT_FILE or SSL_CERT_DIR name, as OpenSSL programs read them, else the system's). A POST goes out on a
+// connection of its own and is never sent twice. A reply whose Content-Length headers disagree fails. The time-out is the platform's kind: no progress for that long fails the transfer. A request runs once;
 // configure, queue and cancel it on the main thread.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
@@ -42,6 +44,14 @@ public:
     // can judge every hop itself (the web view offers each redirect to its delegate).
     void setFollowsRedirects(bool follows) { followsRedirects_ = follows; }
     bool followsRedirects() const { return followsRedirects_; }
+    // On: a redirect is followed only while it keeps the first address's scheme, host and port (what a request
+    // carries, a login say, must not go to anyone else); one that leaves fails the request with the reason.
+    void setRedirectsStayOnOrigin(bool stays) { staysOnOrigin_ = stays; }
+    bool redirectsStayOnOrigin() const { return staysOnOrigin_; }
+    // On: a final status outside 2xx fails the request ("The server answered with HTTP status N") instead of
+    // being answered as a reply; a download then leaves no file.
+    void setFailsOnErrorStatus(bool fails) { failsOnErrorStatus_ = fails; }
+    bool failsOnErrorStatus() const { return failsOnErrorStatus_; }
     void addRequestHeader(std::string name, std::string value);
     const std::vector<std::pair<std::string, std::string>>& requestHeaders() const { return headers_; }
 
@@ -102,6 +112,8 @@ private:
     std::string url_;
     double timeout_ = 20;
     bool followsRedirects_ = true;
+    bool staysOnOrigin_ = false;
+    bool failsOnErrorStatus_ = false;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::filesystem::path downloadPath_;
     size_t maxDownload_ = 32 * 1024 * 1024;

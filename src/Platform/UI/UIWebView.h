@@ -85,6 +85,7 @@ inline constexpr long NSURLErrorTimedOut = -1001;
 inline constexpr long NSURLErrorUnsupportedURL = -1002;
 inline constexpr long NSURLErrorHTTPTooManyRedirects = -1007;
 inline constexpr long NSURLErrorCannotConnectToHost = -1004;
+inline constexpr long NSURLErrorAppTransportSecurityRequiresSecureConnection = -1022; // https redirected to http
 // Domain "WebKitErrorDomain": the delegate refused a redirect, or the content cannot be shown.
 inline constexpr long WebKitErrorCannotShowMIMEType = 100;
 inline constexpr long WebKitErrorFrameLoadInterrupted = 102;

@@ -145,6 +145,10 @@ std::shared_ptr<NetworkHeader> NetworkManager::headerFor(const std::shared_ptr<H
 
 void NetworkManager::enqueue(const std::shared_ptr<HttpRequest>& request,
                              const std::shared_ptr<NetworkHeader>& header) {
+    // Calls to the service never follow a redirect elsewhere (a login's password must not travel); pictures may
+    // come from another host. A download with an error status leaves no file.
+    if (request->downloadDestinationPath().empty()) request->setRedirectsStayOnOrigin(true);
+    request->setFailsOnErrorStatus(!readsErrorReplies());
     // The manager outlives every callback it installs: its destructor clears them before anything else.
     request->setCompletion([this](HttpRequest& r) { requestFinished(r); },
                            [this](HttpRequest& r) { requestFailed(r); });

@@ -82,6 +82,10 @@ protected:
                                                     uint32_t reqType, const std::shared_ptr<NetworkProtocol>& delegate);
     // Adds the fields as the form's parts, in order.
     static void addPostParts(tarvel::net::HttpRequest& request, const PostDatas& postDatas);
+    // Whether a reply whose status is outside 2xx still reaches the filter. The base says no: such a status fails
+    // the request like a lost connection (an empty 500 or an HTML error page is no reply of the API). A manager
+    // whose peer puts its error object in a 4xx reply says yes.
+    virtual bool readsErrorReplies() const { return false; }
     // Answers a call refused before sending: the header (carrying the message to show) reaches its delegate's
     // networkFailed on the main loop, like any answer, unless the delegate unregistered or the manager is gone.
     void failSoon(const std::shared_ptr<NetworkHeader>& header);

@@ -1,5 +1,6 @@
 #include "Classes/ZBLibrary/Managers/ZBFileManager.h"
 
+#include "Platform/Foundation/DataFolderLock.h"
 #include "Platform/Foundation/Settings.h"
 #include "Platform/Graphics/UIImage.h"
 
@@ -39,8 +40,7 @@ bool ZBFileManager::getOrCreateFolder(const std::string& path) const {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(path, ec))) return true;
     ec.clear();
-    fs::create_directories(path, ec);
-    if (!ec) return true;
+    if (tarvel::makePrivateFolders(path, ec)) return true;
     // Another thread may have made it in the meantime.
     ec.clear();
     return fs::is_directory(path, ec);

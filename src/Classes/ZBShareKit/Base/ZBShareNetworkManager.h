@@ -20,6 +20,8 @@ public:
     // needs "data" → "imgurl", which becomes the data). Failure: the reply (as JSON when it is JSON), or
     // "数据解析错误" for a reply that is not JSON.
     bool filter(NetworkHeader& header) override;
+    // Both services answer a refusal (an expired token, a repeated text) with a 4xx status and their error object.
+    bool readsErrorReplies() const override { return true; }
 
     // Each answers nil (nothing sent) without a token for the platform or a usable service address.
     std::shared_ptr<NetworkHeader> sinaShare(const std::string& text, const std::shared_ptr<NetworkProtocol>& delg);

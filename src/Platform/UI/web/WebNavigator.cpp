@@ -210,6 +210,12 @@ void WebNavigator::onResponse(uint64_t id, net::HttpRequest& http) {
                  "The address cannot be opened here (only http and https pages are shown): " + next.toString());
             return;
         }
+        if (from->scheme == "https" && next.scheme == "http") {
+            // What a secure page sends on (a form, cookies, the address itself) must not go out in the clear.
+            fail(kURLErrorDomain, NSURLErrorAppTransportSecurityRequiresSecureConnection,
+                 "The page redirected from https to plain http, which is refused: " + next.withoutFragment());
+            return;
+        }
         load_->request = redirected;
         fetch();
         return;
