@@ -416,8 +416,8 @@ TEST_F(HomeTest, PictureTilesKeepTheirPicturesProportions) {
                         drawn.origin.y + drawn.size.height >= b.size.height - 0.01)
                 << "the tile is filled";
             EXPECT_TRUE(view->clipsToBounds() || tile->clipsToBounds());
-            otherShape = otherShape || std::abs(image->size().width / image->size().height -
-                                                b.size.width / b.size.height) > 0.05;
+            otherShape = otherShape ||
+                         std::abs(image->size().width / image->size().height - b.size.width / b.size.height) > 0.05;
         }
     }
     EXPECT_TRUE(otherShape) << "a tile shows a picture of another shape than its own";
