@@ -391,6 +391,38 @@ TEST_F(HomeTest, FeedRowsCutTheAuthorsNameNeverTheTime) {
     EXPECT_TRUE(driver->showsText(cellAt<FocusCell>(0)->authorLb()->text()));
 }
 
+// A picture tile fills with its picture in the picture's own proportions, cut at the tile's edges. The focus
+// feed's slides fetch their pictures at twice the slide's size, and a picture-feed thread that is also a slide
+// finds that picture (one address, one key) instead of one cut to its tile.
+TEST_F(HomeTest, PictureTilesKeepTheirPicturesProportions) {
+    selectFeed(3);
+    ASSERT_TRUE(settle());
+    bool otherShape = false;
+    for (int row = 0; row < 2; ++row) {
+        auto cell = cellAt<ImageCell>(row);
+        ASSERT_TRUE(cell);
+        for (const auto& tile : {cell->cellImage_left(), cell->cellImage_right()}) {
+            if (tile->isHidden()) continue;
+            auto view = tile->slideImg();
+            auto image = view->image();
+            ASSERT_TRUE(image);
+            const CGRect b = view->bounds();
+            const CGRect drawn = UIContentModeRect(view->contentMode(), image->size(), b);
+            SCOPED_TRACE(tile->aSlide()->tid() + " " + std::to_string(image->size().width) + " x " +
+                         std::to_string(image->size().height));
+            EXPECT_NEAR(drawn.size.width / drawn.size.height, image->size().width / image->size().height, 0.01);
+            EXPECT_TRUE(drawn.origin.x <= b.origin.x + 0.01 && drawn.origin.y <= b.origin.y + 0.01 &&
+                        drawn.origin.x + drawn.size.width >= b.size.width - 0.01 &&
+                        drawn.origin.y + drawn.size.height >= b.size.height - 0.01)
+                << "the tile is filled";
+            EXPECT_TRUE(view->clipsToBounds() || tile->clipsToBounds());
+            otherShape = otherShape ||
+                         std::abs(image->size().width / image->size().height - b.size.width / b.size.height) > 0.05;
+        }
+    }
+    EXPECT_TRUE(otherShape) << "a tile shows a picture of another shape than its own";
+}
+
 TEST_F(HomeTest, PictureRowHidesTheRightTileForALoneThread) {
     ImageCell::registerNibClass();
     auto row = NibLoader::loadNibNamed("ImageCell", nullptr).first<ImageCell>();

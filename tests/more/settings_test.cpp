@@ -10,8 +10,8 @@
 #include "Platform/Graphics/UIFont.h"
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UILabel.h"
-#include "Platform/UI/UITableViewCell.h"
 #include "Platform/UI/UIPickerView.h"
+#include "Platform/UI/UITableViewCell.h"
 
 #include <functional>
 #include <filesystem>

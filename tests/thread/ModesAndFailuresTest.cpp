@@ -173,7 +173,8 @@ TEST_F(ThreadTest, TheNextPageFooterShowsOnlyUnderPostsThatALaterPageFollows) {
     settle();
     ASSERT_EQ(screen->table()->tableDatas().size(), 10u);
     auto table = screen->table()->tableView();
-    table->setContentOffset(CGPoint{0, std::max<CGFloat>(0, table->contentSize().height - table->bounds().size.height)});
+    table->setContentOffset(
+        CGPoint{0, std::max<CGFloat>(0, table->contentSize().height - table->bounds().size.height)});
     driver->step(0.5);
     ASSERT_TRUE(driver->showsText("下一页"));
     ASSERT_TRUE(driver->tap("下一页"));

@@ -341,5 +341,38 @@ TEST_F(PicturesTest, BarAndPanelFrames) {
     EXPECT_EQ(panel->frame(), CGRectMake(0, height - 216, 320, 216));
 }
 
+// The album's grid shows each photo whole and in its proportions: a tall photo stands in its square with the
+// grid's grey at both sides, never stretched to the square.
+TEST_F(PicturesTest, TheAlbumShowsPhotosInTheirProportions) {
+    ASSERT_TRUE(PhotoAlbum::save(picture(300, 500)));
+    logInOnScreen(kMember);
+    writer = openWriter(1, nullptr, thread("1003", "2"));
+    ASSERT_TRUE(driver->tap(writer->picBtn()));
+    settle();
+    ASSERT_TRUE(presentedPicker());
+    auto thumb = driver->byOutlet("photo0");
+    ASSERT_TRUE(thumb);
+    const CGRect r = thumb->convertRect(thumb->bounds(), nullptr);
+    const auto shot = home->path() / "album.png";
+    ASSERT_TRUE(driver->screenshot(shot));
+    auto image = UIImage::imageWithContentsOfFile(shot.string());
+    ASSERT_TRUE(image);
+    // Headless shots are drawn at two pixels a point.
+    auto isPhoto = [&](CGFloat x, CGFloat y) {
+        const uint32_t p = image->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
+        const int red = (p >> 16) & 0xff, green = (p >> 8) & 0xff, blue = p & 0xff;
+        return std::abs(red - 51) < 8 && std::abs(green - 128) < 8 && std::abs(blue - 178) < 8;
+    };
+    // 300 x 500 fitted to 75 points high: 45 wide, centred.
+    EXPECT_TRUE(isPhoto(r.origin.x + r.size.width / 2, r.origin.y + 2));
+    EXPECT_TRUE(isPhoto(r.origin.x + r.size.width / 2, r.origin.y + r.size.height - 2));
+    EXPECT_TRUE(isPhoto(r.origin.x + 17, r.origin.y + r.size.height / 2));
+    EXPECT_FALSE(isPhoto(r.origin.x + 6, r.origin.y + r.size.height / 2));
+    EXPECT_FALSE(isPhoto(r.origin.x + r.size.width - 6, r.origin.y + r.size.height / 2));
+    ASSERT_TRUE(driver->tap(thumb));
+    settle();
+    EXPECT_FALSE(writer->modalViewController()) << "the photo is picked by a tap on it";
+}
+
 } // namespace
 } // namespace writer_test

@@ -6,6 +6,7 @@
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
+#include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UINavigationItem.h"
 #include "Platform/UI/UIScrollView.h"
@@ -48,7 +49,12 @@ public:
             const CGFloat x = kGap + (i % 4) * (kSide + kGap), y = kGap + (i / 4) * (kSide + kGap);
             auto thumb = UIButton::buttonWithType(UIButtonTypeCustom);
             thumb->setFrame(CGRectMake(x, y, kSide, kSide));
-            thumb->setBackgroundImage(UIImage::imageWithContentsOfFile(photos[i].string()), UIControlStateNormal);
+            thumb->setBackgroundColor(UIColor::colorWithWhite(0.92, 1));
+            // The whole photo in its own proportions (a background picture would be stretched to the square).
+            auto picture = std::make_shared<UIImageView>(CGRectMake(0, 0, kSide, kSide));
+            picture->setContentMode(UIViewContentModeScaleAspectFit);
+            picture->setImage(UIImage::imageWithContentsOfFile(photos[i].string()));
+            thumb->addSubview(picture);
             thumb->setIdentifier("photo" + std::to_string(i));
             thumb->addTarget(
                 [picker, i](UIControl*, UIEvent*) {

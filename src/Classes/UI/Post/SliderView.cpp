@@ -50,6 +50,10 @@ void SliderView::build(bool fromInterfaceFile) {
 
     slideImg_ = std::make_shared<ZBFadeImageView>(CGRectMake(0, 0, w, h));
     slideImg_->setBackgroundColor(UIColor::clearColor());
+    // The picture fills the tile in its own proportions, cut at the tile's edges: a picture of another shape (one
+    // the image manager keeps from a larger tile of the same address) is never stretched.
+    slideImg_->setContentMode(UIViewContentModeScaleAspectFill);
+    slideImg_->setClipsToBounds(true);
 
     auto strip = std::make_shared<UIImageView>(CGRectMake(0, h - kStripHeight, w, kStripHeight));
     strip->setBackgroundColor(UIColor::clearColor());

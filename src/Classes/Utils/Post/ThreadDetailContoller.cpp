@@ -315,8 +315,8 @@ void ThreadDetailContoller::tableLoadDone(bool success, const NetworkData& data)
 void ThreadDetailContoller::showDeletedState() {
     deleted_ = true;
     if (deletedTips_) deletedTips_->setHidden(false);
-    for (auto* button : {&prevBtn_, &nextBtn_, &chooseBtn_, &favourBtn_, &refreshBtn_})
-        if (*button) (*button)->setEnabled(false);
+    for (auto* button : barButtons())
+        if (button) button->setEnabled(false);
     if (auto item = navigationItem()->rightBarButtonItem()) item->setEnabled(false);
     if (moreBtn_) moreBtn_->setHidden(true);
     if (table_) table_->disableReload();
@@ -757,14 +757,18 @@ void ThreadDetailContoller::touchedFnameAction() {
 void ThreadDetailContoller::favouriteRequestSent(const std::shared_ptr<NetworkHeader>& request) {
     if (!request) return;
     ++favouriteRequests_;
-    for (auto* button : {&prevBtn_, &nextBtn_, &chooseBtn_, &favourBtn_, &refreshBtn_})
-        if (*button) (*button)->setUserInteractionEnabled(false);
+    for (auto* button : barButtons())
+        if (button) button->setUserInteractionEnabled(false);
 }
 
 void ThreadDetailContoller::favouriteRequestEnded() {
     if (favouriteRequests_ == 0 || --favouriteRequests_ > 0) return;
-    for (auto* button : {&prevBtn_, &nextBtn_, &chooseBtn_, &favourBtn_, &refreshBtn_})
-        if (*button) (*button)->setUserInteractionEnabled(true);
+    for (auto* button : barButtons())
+        if (button) button->setUserInteractionEnabled(true);
+}
+
+std::array<UIButton*, 5> ThreadDetailContoller::barButtons() const {
+    return {prevBtn_.get(), nextBtn_.get(), chooseBtn_.get(), favourBtn_.get(), refreshBtn_.get()};
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "Platform/UI/UITextField.h"
 #include "Platform/UI/UIViewController.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,6 +169,8 @@ private:
     // on the star would send a second request on a state not yet known.
     void favouriteRequestSent(const std::shared_ptr<NetworkHeader>& request);
     void favouriteRequestEnded();
+    // The bottom bar's buttons: previous, next, jump, favourite, share.
+    std::array<UIButton*, 5> barButtons() const;
 
     std::shared_ptr<PostTableController> table_;
     std::shared_ptr<Thread> thread_;
