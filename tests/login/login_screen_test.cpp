@@ -284,3 +284,48 @@ TEST_F(LoginScreenTest, EveryControlStaysAboveTheKeyboard) {
 
 } // namespace
 } // namespace login_test
+
+namespace login_test {
+namespace {
+
+// A keychain that keeps nothing (no Secret Service answering): a login or registration that asked to be
+// remembered says so once, at once; one that asked for nothing says nothing.
+TEST_F(LoginScreenTest, ALoginTheKeychainCannotKeepSaysSoOnce) {
+    Keychain::setBackend(std::make_shared<RefusingKeychain>());
+    const struct {
+        const char* what;
+        bool remember, autoLogin, told;
+    } cases[] = {
+        {"remember", true, false, true},
+        {"auto-login", true, true, true},
+        {"neither", false, false, false},
+    };
+    for (const auto& c : cases) {
+        resetProcess();
+        forum->reset();
+        defaults().removeObjectForKey(SavedLogin::kDefaultsKey);
+        auto login = presentLogin();
+        logIn(login, accounts::kMember.username, accounts::kMember.password, c.remember, c.autoLogin);
+        ASSERT_EQ(loginSuccesses > 0, true) << c.what;
+        EXPECT_EQ(storedRecord().value_or(Json()), Json::array({accounts::kMember.username, "", "0", "0"})) << c.what;
+        if (c.told) {
+            ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u) << c.what;
+            EXPECT_FALSE(UIAlertView::topAlert()->title());
+            EXPECT_EQ(UIAlertView::topAlert()->message(), "无法保存密码，下次需重新登录");
+            ASSERT_TRUE(driver->tap("OK"));
+        }
+        driver->step(1);
+        EXPECT_TRUE(UIAlertView::visibleAlerts().empty()) << c.what << ": told once at most";
+    }
+    // A registration asks for both.
+    resetProcess();
+    auto registration = pushRegistration();
+    registerAs(registration, "keyless", "secret99", "secret99", "keyless@example.com");
+    ASSERT_TRUE(isLogined);
+    ASSERT_EQ(UIAlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(UIAlertView::topAlert()->message(), "无法保存密码，下次需重新登录");
+    Keychain::useMemoryStore();
+}
+
+} // namespace
+} // namespace login_test

@@ -216,6 +216,8 @@ TEST_F(UserCentre, RowsOpenTheirScreensAndEveryReturnAsksAgain) {
     auto picker = std::dynamic_pointer_cast<ContactsMultiPickerController>(presented->topViewController());
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->title(), "所有联系人");
+    EXPECT_EQ(picker->delegate(), std::dynamic_pointer_cast<ContactsMultiPickerControllerDelegate>(centre))
+        << "the user centre hears the picker's answers";
     picker->dismissModalViewControllerAnimated(true);
     settle();
     EXPECT_EQ(top(), centre);

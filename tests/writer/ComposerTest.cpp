@@ -48,6 +48,8 @@ TEST_F(WriterTest, ModesGiveTitlesPlaceholdersAndTheReplyLine) {
         } else {
             EXPECT_EQ(writer->titleLabel()->text(), "回复：市区主干道改造工程下周开工，出行请绕行");
             EXPECT_FALSE(writer->subject());
+            EXPECT_FALSE(writer->picker()) << "no category picker for a reply";
+            EXPECT_FALSE(driver->byText("选分类"));
         }
         EXPECT_FALSE(writer->content()->viewWithTag(PlaceHolderTextView::kPlaceholderTag)) << "not drawn yet";
         driver->host().renderFrame();

@@ -232,9 +232,10 @@ void LoginViewcontroller::networkFinished(const std::shared_ptr<NetworkHeader>& 
 
     // What was sent is what logged in, whatever the fields hold now.
     if (historyUID_.size() != 4) historyUID_ = SavedLogin::emptyRecord();
-    historyUID_ = SavedLogin::saveLogin(sentName_, sentPassword_, historyUID_[SavedLogin::kRemember],
-                                        historyUID_[SavedLogin::kAutoLogin]);
+    const std::string remember = historyUID_[SavedLogin::kRemember], autoLogin = historyUID_[SavedLogin::kAutoLogin];
+    historyUID_ = SavedLogin::saveLogin(sentName_, sentPassword_, remember, autoLogin);
     sentPassword_.clear();
+    if (SavedLogin::notKept(historyUID_, remember, autoLogin)) tellPasswordNotKept();
 
     auto keep = self();
     if (showType_ == 1)
@@ -246,6 +247,11 @@ void LoginViewcontroller::networkFinished(const std::shared_ptr<NetworkHeader>& 
     if (gNetworkManager)
         gNetworkManager->uploadDeviceTokenUid(uid, NSUserDefaults::standardUserDefaults().stringForKey("DeviceToken"),
                                               self());
+}
+
+void LoginViewcontroller::tellPasswordNotKept() {
+    // The flags went off with only a log line: without this the member learnt it at the next start.
+    UIAlertView::initWithTitle(std::nullopt, kNotKeptMessage, nullptr, "OK")->show();
 }
 
 void LoginViewcontroller::networkFailed(const std::shared_ptr<NetworkHeader>& header) {

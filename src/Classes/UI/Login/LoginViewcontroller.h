@@ -42,6 +42,10 @@ public:
     static constexpr const char* kEmptyFieldsMessage = "账号或密码不能为空！";
     static constexpr const char* kLoggingInLabel = "正在登录...";
     static constexpr const char* kLoginFailedTitle = "登录失败";
+    // An accepted login or registration that the keychain would not keep (no Secret Service answering).
+    static constexpr const char* kNotKeptMessage = "无法保存密码，下次需重新登录";
+    // Tells the member, once, at that login: the alert without a title, "OK".
+    static void tellPasswordNotKept();
     static constexpr double kCloseDelay = 0.1;
 
     // init: the interface file named after the class; the bottom bar hides while the screen is pushed.

@@ -194,8 +194,9 @@ void RegisterViewController::networkFinished(const std::shared_ptr<NetworkHeader
     isLogined = true;
     if (auto user = header->data().beanAs<User>()) gLoginUser = user;
 
-    SavedLogin::saveRegistration(sentName_, sentPassword_);
+    const auto record = SavedLogin::saveRegistration(sentName_, sentPassword_);
     sentPassword_.clear();
+    if (SavedLogin::notKept(record, "1", "1")) LoginViewcontroller::tellPasswordNotKept();
 
     NSNotificationCenter::defaultCenter().postNotificationName("login_success");
     auto keep = self();

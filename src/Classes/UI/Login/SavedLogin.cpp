@@ -90,6 +90,11 @@ SavedLogin::Record SavedLogin::saveRegistration(const std::string& name, const s
     return write(name, password, "1", "1");
 }
 
+bool SavedLogin::notKept(const Record& written, const std::string& remember, const std::string& autoLogin) {
+    if (remember != "1" && autoLogin != "1") return false;
+    return written.size() != 4 || (written[kRemember] != "1" && written[kAutoLogin] != "1");
+}
+
 void SavedLogin::logout() {
     // The record as stored, without moving a legacy password first: it is deleted either way.
     if (auto record = storedRecord(); record && !(*record)[kName].empty())

@@ -42,6 +42,9 @@ public:
     // An accepted registration: the name, an empty slot, "1", "1", and the password in the keychain (the same
     // fall-back to "0", "0" when the keychain refuses it). Answers the record written.
     static Record saveRegistration(const std::string& name, const std::string& password);
+    // Whether a writer asked for a flag ("1") that the record it wrote does not hold: the keychain refused the
+    // password, so the login will not be remembered.
+    static bool notKept(const Record& written, const std::string& remember, const std::string& autoLogin);
     // Logout: the password of the name the record held is deleted, and the record becomes "", "", "0", "0".
     static void logout();
 

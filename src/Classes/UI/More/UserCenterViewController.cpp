@@ -262,6 +262,8 @@ void UserCenterViewController::didSelectRowAtIndexPath(UITableView* tableView, N
     } else if (row == 4) {
         if (auto navigation = navigationController()) {
             auto picker = std::make_shared<ContactsMultiPickerController>();
+            // Its answers change nothing here (the picker closes itself), but they come to this screen.
+            picker->setDelegate(std::dynamic_pointer_cast<ContactsMultiPickerControllerDelegate>(shared_from_this()));
             auto wrapper = UINavigationController::initWithRootViewController(picker);
             navigation->presentModalViewController(wrapper, true);
         }

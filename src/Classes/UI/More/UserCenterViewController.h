@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Classes/UI/More/ContactsMultiPickerController.h"
 #include "Classes/UI/More/EditUserInfoViewController.h"
 #include "Classes/ZBLibrary/Managers/NetworkProtocol.h"
 #include "Platform/UI/UIAlertView.h"
@@ -28,6 +29,7 @@ class UserCenterViewController : public UIViewController,
                                  public UITableViewDelegate,
                                  public NetworkProtocol,
                                  public EditUserInfoViewControllerDelegate,
+                                 public ContactsMultiPickerControllerDelegate,
                                  public UIAlertViewDelegate {
 public:
     static constexpr int kOtherMember = 101;
