@@ -290,7 +290,9 @@ TEST_F(SampleForumTest, ConversationsPageFromTheNewest) {
     auto pmids = [&](const std::string& fuid, int page, int count) {
         std::vector<std::string> out;
         json talks = json::parse(call("user.getUserMsgList",
-                                      {{"uid", accounts::kMember.uid}, {"fuid", fuid}, {"page", std::to_string(page)},
+                                      {{"uid", accounts::kMember.uid},
+                                       {"fuid", fuid},
+                                       {"page", std::to_string(page)},
                                        {"count", std::to_string(count)}},
                                       session));
         for (const auto& t : talks)
@@ -298,16 +300,17 @@ TEST_F(SampleForumTest, ConversationsPageFromTheNewest) {
         return out;
     };
     std::vector<std::string> newest;
-    for (int id = 922; id <= 941; ++id) newest.push_back(std::to_string(id));
+    for (int id = 922; id <= 941; ++id)
+        newest.push_back(std::to_string(id));
     EXPECT_EQ(pmids("6", 0, 20), newest) << "22 messages: the newest 20, oldest first";
     EXPECT_EQ(pmids("6", 1, 20), (std::vector<std::string>{"920", "921"}));
     EXPECT_TRUE(pmids("6", 2, 20).empty());
     EXPECT_EQ(pmids("6", 1, 8), (std::vector<std::string>{"926", "927", "928", "929", "930", "931", "932", "933"}));
     // Public messages page the same way.
-    json publicTalks = json::parse(call(
-        "user.getUserMsgList", {{"uid", accounts::kMember.uid}, {"page", "0"}, {"count", "2"}}, session));
-    json allPublic = json::parse(call(
-        "user.getUserMsgList", {{"uid", accounts::kMember.uid}, {"page", "0"}, {"count", "20"}}, session));
+    json publicTalks = json::parse(
+        call("user.getUserMsgList", {{"uid", accounts::kMember.uid}, {"page", "0"}, {"count", "2"}}, session));
+    json allPublic = json::parse(
+        call("user.getUserMsgList", {{"uid", accounts::kMember.uid}, {"page", "0"}, {"count", "20"}}, session));
     ASSERT_EQ(publicTalks.size(), 2u);
     ASSERT_GE(allPublic.size(), 3u);
     EXPECT_EQ(publicTalks.back()["pmid"], allPublic.back()["pmid"]);

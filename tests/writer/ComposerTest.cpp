@@ -244,6 +244,15 @@ TEST_F(WriterTest, AFailedPublicationKeepsEverythingAndSendStaysOffMeanwhile) {
 // board's categories in one column, and the category chosen there goes out as typeid; choosing another board in
 // the chooser makes its first category the pending choice.
 TEST_F(WriterTest, ABoardPageComposerPicksTheBoardsCategories) {
+    // "发送" publishes to the board with the category.
+    auto expectPublished = [&](const char* fid, const char* typeId) {
+        forum->clearRequests();
+        writer->send();
+        settle();
+        EXPECT_EQ(topAlertMessage(), "发布成功！");
+        EXPECT_EQ(field(lastFields("forum.addPost_Msg"), "fid"), fid);
+        EXPECT_EQ(field(lastFields("forum.addPost_Msg"), "typeid"), typeId);
+    };
     logInOnScreen(kMember);
     nav->pushViewController(std::make_shared<BoardViewController>(), false);
     settle();
@@ -277,21 +286,12 @@ TEST_F(WriterTest, ABoardPageComposerPicksTheBoardsCategories) {
     driver->type("红烧肉");
     ASSERT_TRUE(driver->tap(writer->content()));
     driver->type("做法分享");
-    forum->clearRequests();
-    writer->send();
-    settle();
-    EXPECT_EQ(topAlertMessage(), "发布成功！");
-    EXPECT_EQ(field(lastFields("forum.addPost_Msg"), "fid"), "11");
-    EXPECT_EQ(field(lastFields("forum.addPost_Msg"), "typeid"), "5");
+    expectPublished("11", "5");
     UIAlertView::dismissAllWithoutCallbacks();
 
     // Another board from the chooser: its first category is pending, so confirming the picker as it stands
     // chooses it.
-    ASSERT_TRUE(driver->tap(writer->typeBtn()));
-    settle();
-    auto modal = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
-    ASSERT_TRUE(modal);
-    auto chooser = std::dynamic_pointer_cast<QuickPostingViewController>(modal->topViewController());
+    auto chooser = openChooser();
     ASSERT_TRUE(chooser);
     driver->host().renderFrame();
     ASSERT_TRUE(driver->tap("摄影天地"));
@@ -307,12 +307,7 @@ TEST_F(WriterTest, ABoardPageComposerPicksTheBoardsCategories) {
     ASSERT_TRUE(driver->tap(driver->byOutlet("confirmPicker")));
     settle();
     EXPECT_EQ(writer->typeLabel()->text(), "摄影天地 > 风光");
-    forum->clearRequests();
-    writer->send();
-    settle();
-    EXPECT_EQ(topAlertMessage(), "发布成功！");
-    EXPECT_EQ(field(lastFields("forum.addPost_Msg"), "fid"), "14");
-    EXPECT_EQ(field(lastFields("forum.addPost_Msg"), "typeid"), "11");
+    expectPublished("14", "11");
 }
 
 // Quick posting: the forum's boards in a two-column picker; the chooser's board becomes the picker's board, so
@@ -357,11 +352,7 @@ TEST_F(WriterTest, QuickPostingWithThePickerAndTheChooser) {
     EXPECT_EQ(writer->pickerContainer()->frame().origin.y, writer->view()->bounds().size.height);
 
     // The chooser: another board, not among the picker's; the category chosen for 14 goes.
-    ASSERT_TRUE(driver->tap(writer->typeBtn()));
-    settle();
-    auto modal = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
-    ASSERT_TRUE(modal);
-    auto chooser = std::dynamic_pointer_cast<QuickPostingViewController>(modal->topViewController());
+    auto chooser = openChooser();
     ASSERT_TRUE(chooser);
     EXPECT_EQ(chooser->showType(), 1);
     EXPECT_EQ(chooser->title(), "选择板块");

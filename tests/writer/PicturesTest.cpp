@@ -132,7 +132,8 @@ TEST_F(PicturesTest, TheThumbnailStripNeverCoversTheBodyOrTheSubject) {
             driver->idle();
             EXPECT_EQ(!strip->isHidden(), stripShown) << mode << " " << what;
             const CGRect bar = writer->menuContainer()->frame();
-            EXPECT_LE(body->frame().maxY(), strip->isHidden() ? bar.minY() : strip->frame().minY()) << mode << " " << what;
+            EXPECT_LE(body->frame().maxY(), strip->isHidden() ? bar.minY() : strip->frame().minY())
+                << mode << " " << what;
             EXPECT_GT(body->frame().size.height, 0) << mode << " " << what;
             if (!strip->isHidden()) {
                 EXPECT_EQ(strip->frame().maxY(), bar.minY()) << mode << " " << what;

@@ -99,6 +99,14 @@ protected:
         return w;
     }
 
+    // The board chooser, opened with the composer's board button as the member opens it (nil when it is not up).
+    std::shared_ptr<QuickPostingViewController> openChooser() {
+        if (!driver->tap(writer->typeBtn())) return nullptr;
+        settle();
+        auto modal = std::dynamic_pointer_cast<UINavigationController>(nav->modalViewController());
+        return modal ? std::dynamic_pointer_cast<QuickPostingViewController>(modal->topViewController()) : nullptr;
+    }
+
     // A board as the lists give it.
     static std::shared_ptr<Forum> board(const std::string& fid, const std::string& name,
                                         std::vector<std::pair<std::string, std::string>> tags = {}) {

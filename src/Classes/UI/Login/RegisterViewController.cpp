@@ -101,8 +101,8 @@ void RegisterViewController::moveFormTo(double y) {
 
 double RegisterViewController::liftFor(const UITextField& field) const {
     // The field's bottom with the form at rest, against the keyboard's top, both on the screen.
-    const double bottom = field.convertRectToView(field.bounds(), nullptr).maxY() + restY_ -
-                          registerView_->frame().origin.y;
+    const double bottom =
+        field.convertRectToView(field.bounds(), nullptr).maxY() + restY_ - registerView_->frame().origin.y;
     const double keyboardTop = UIKeyboard::shared().frame().origin.y;
     return std::clamp(bottom + kKeyboardMargin - keyboardTop, 0.0, kLift);
 }
