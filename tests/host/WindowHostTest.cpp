@@ -2,6 +2,8 @@
 #include "Platform/Host/WindowHost.h"
 #include "HostTestTree.h"
 #include "Platform/UI/UIScrollView.h"
+#include "Platform/UI/UISearchBar.h"
+#include "Platform/UI/UITextField.h"
 #include "support/TempHome.h"
 #include "support/WindowPump.h"
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 using tarvel::host::WindowHost;
 
@@ -177,6 +180,36 @@ TEST_F(WindowHostTest, TypingReachesTheHook) {
     SDL_PushEvent(&key);
     ASSERT_TRUE(pumpUntil([&] { return returned; }));
     EXPECT_EQ(typed, "帖子");
+}
+
+// A view's size animated in a block: the frames drawn on the way must not leave the end state drawn at the
+// first frame's size. The search bar's field grows back when its cancel button goes; the window's frames used to
+// show it cut square at about 257 points while a headless shot (no frame on the way) showed it whole.
+TEST_F(WindowHostTest, AnAnimatedResizeEndsDrawnAtItsEndSize) {
+    auto bar = std::make_shared<UISearchBar>(CGRectMake(0, 100, 320, 44));
+    tree->window->addSubview(bar);
+    host->presentIfNeeded();
+    auto animate = [&](bool showsCancel) {
+        bar->setShowsCancelButton(showsCancel, true);
+        ASSERT_TRUE(pumpUntil([] { return !tarvel::ui::Animatable::anyAnimating(); }, 10));
+        host->pump(0.05);
+        host->pump(0.05);
+    };
+    animate(true);
+    animate(false);
+    SDL_Renderer* renderer = SDL_GetRenderer(host->sdlWindow());
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4), 0);
+    const CGRect field = bar->convertRectToView(bar->searchField()->frame(), nullptr);
+    auto at = [&](CGFloat x) {
+        return pixels[static_cast<size_t>(field.midY() * h / 480) * static_cast<size_t>(w) +
+                      static_cast<size_t>(x * w / 320)];
+    };
+    EXPECT_EQ(field.maxX(), 314);
+    EXPECT_EQ(at(field.maxX() - 8), at(field.midX())) << "the field is drawn to its right end";
+    EXPECT_NE(at(field.maxX() + 3), at(field.midX())) << "and no further";
 }
 
 // The window is a plain software framebuffer: no OpenGL library, no software rasteriser and its threads.

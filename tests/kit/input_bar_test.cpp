@@ -40,7 +40,8 @@ protected:
         display();
     }
     void TearDown() override { UIKeyboard::shared().reset(); }
-    void display() { ui.host().renderFrame(); }
+    // A layout pass, no drawing: the bar's geometry must be right before any frame (a dump, a tap).
+    void display() { window->layoutIfNeeded(); }
     void focusBar() {
         ASSERT_TRUE(bar->aTextView()->becomeFirstResponder());
         display();
@@ -55,7 +56,7 @@ protected:
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 
-TEST_F(InputBar, FirstDisplayPlacesTheTextViewByTheInsetsOverTheStretchedPicture) {
+TEST_F(InputBar, LayoutPlacesTheTextViewByTheInsetsOverTheStretchedPicture) {
     EXPECT_EQ(bar->aTextView()->frame(), CGRectMake(10, 5, 230, 35));
     EXPECT_EQ(bar->bgImageView()->frame(), bar->bounds());
     ASSERT_TRUE(bar->bgImageView()->image());

@@ -9,7 +9,9 @@
 #include "Platform/Graphics/TextMeasurer.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UIButton.h"
+#include "Platform/Host/Host.h"
 #include "Platform/UI/UIImageView.h"
+#include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UITextView.h"
 
 namespace {
@@ -122,6 +124,17 @@ TEST_F(Conversation, SendingAcceptedRefusedAndRetriedOnce) {
     ASSERT_TRUE(d->HUD());
     EXPECT_EQ(d->HUD()->labelText(), "正在发送...");
     EXPECT_TRUE(textView->isFirstResponder()); // the keyboard stays up while the request runs
+    {
+        // The box is in the middle of what the keyboard leaves of the window, not half under the keyboard.
+        tarvel::host::Host::layOutWindows();
+        const CGRect box = d->HUD()->convertRectToView(d->HUD()->boxRect(), nullptr);
+        const CGFloat keyboardTop = UIKeyboard::shared().frame().minY();
+        EXPECT_LE(box.maxY(), keyboardTop);
+        EXPECT_NEAR(box.midY(), keyboardTop / 2, 1);
+        EXPECT_EQ(d->HUD()->label()->frame().midY() > box.minY() && d->HUD()->label()->frame().maxY() <= box.maxY(),
+                  true)
+            << "the label moved with the box";
+    }
     forum->clearFaults();
     ASSERT_TRUE(waitForSend(d));
     ASSERT_TRUE(waitForList(d->table()));

@@ -51,10 +51,10 @@ TEST_F(WriterTest, ModesGiveTitlesPlaceholdersAndTheReplyLine) {
             EXPECT_FALSE(writer->picker()) << "no category picker for a reply";
             EXPECT_FALSE(driver->byText("选分类"));
         }
-        EXPECT_FALSE(writer->content()->viewWithTag(PlaceHolderTextView::kPlaceholderTag)) << "not drawn yet";
-        driver->host().renderFrame();
+        // Laid out, not yet drawn: what a dump before the first frame shows.
+        tarvel::host::Host::layOutWindows();
         auto label = writer->content()->viewWithTag(PlaceHolderTextView::kPlaceholderTag);
-        ASSERT_TRUE(label) << "made at the first drawing";
+        ASSERT_TRUE(label) << "made at the first layout pass";
         EXPECT_EQ(label->frame().origin, (CGPoint{8, 8}));
         EXPECT_EQ(label->alpha(), 1);
         shotForTheEye(std::string("writer-mode") + std::to_string(c.mode));

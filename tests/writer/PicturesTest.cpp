@@ -285,7 +285,7 @@ TEST(PlaceHolder, LabelOnlyWithAPlaceholder) {
     window->addSubview(withText);
     window->addSubview(without);
     window->makeKeyAndVisible();
-    ui.host().renderFrame();
+    window->layoutIfNeeded();
     auto label = withText->viewWithTag(PlaceHolderTextView::kPlaceholderTag);
     ASSERT_TRUE(label);
     EXPECT_EQ(label->alpha(), 1);

@@ -1,9 +1,11 @@
 #include "Platform/UI/UIProgressHUD.h"
 
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/CGContext.h"
 #include "Platform/UI/UIActivityIndicatorView.h"
+#include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UIWindow.h"
 
@@ -22,6 +24,13 @@ UIProgressHUD::UIProgressHUD(const CGRect& frame) : UIView(frame) {
     setBackgroundColor(UIColor::clearColor());
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     setAlpha(0);
+    // The box moves above the keyboard while it is up (and back when it goes).
+    for (const auto* name :
+         {&UIKeyboardDidShowNotification, &UIKeyboardDidHideNotification, &UIKeyboardDidChangeFrameNotification})
+        NSNotificationCenter::defaultCenter().addObserver(this, *name, [this](const NSNotification&) {
+            setNeedsLayout();
+            setNeedsDisplay();
+        });
     indicator_ = std::make_shared<UIActivityIndicatorView>(UIActivityIndicatorViewStyleWhiteLarge);
     addSubview(indicator_);
     label_ = std::make_shared<UILabel>();
@@ -38,6 +47,7 @@ UIProgressHUD::UIProgressHUD(const CGRect& frame) : UIView(frame) {
 }
 
 UIProgressHUD::~UIProgressHUD() {
+    NSNotificationCenter::defaultCenter().removeObserver(this);
     if (probe_) tarvel::RunLoop::main().removeActivityProbe(probe_);
     if (worker_.joinable()) worker_.join();
 }
@@ -114,7 +124,21 @@ CGRect UIProgressHUD::boxRect() const {
     }
     w = std::max(kMinBoxSide, w + 2 * kMargin);
     h = std::max(kMinBoxSide, h + 2 * kMargin);
-    return CGRectMake(std::round((b.width() - w) / 2), std::round((b.height() - h) / 2), w, h);
+    // While the keyboard is up the box sits in the middle of what the keyboard leaves visible.
+    const CGFloat visible = visibleHeight();
+    const CGFloat y = visible < b.height() ? std::max<CGFloat>(0, std::round((visible - h) / 2))
+                                           : std::round((b.height() - h) / 2);
+    return CGRectMake(std::round((b.width() - w) / 2), y, w, h);
+}
+
+CGFloat UIProgressHUD::visibleHeight() const {
+    const CGRect b = bounds();
+    const auto& keyboard = UIKeyboard::shared();
+    auto w = window();
+    if (!keyboard.isVisible() || !w) return b.height();
+    // Both in screen coordinates: the HUD's top and the keyboard's.
+    const CGFloat top = convertRectToView(b, nullptr).minY() + w->frame().minY();
+    return std::clamp<CGFloat>(keyboard.frame().minY() - top, 0, b.height());
 }
 
 void UIProgressHUD::layoutSubviews() {

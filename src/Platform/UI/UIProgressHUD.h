@@ -29,7 +29,7 @@ enum UIProgressHUDMode {
 };
 
 // The progress box: a dark rounded box with a spinner and a label (and a smaller detail label) in the middle of
-// the view it covers. It covers the whole of that view and takes every touch there while it shows, so the screen
+// the view it covers (of its part above the keyboard while the keyboard is up). It covers the whole of that view and takes every touch there while it shows, so the screen
 // under it cannot be used meanwhile. Showing and hiding fade on the run loop's clock.
 //
 // showWhileExecuting runs a waiting task on a worker thread (typically polling an atomic flag the screen clears
@@ -80,7 +80,7 @@ public:
     const std::shared_ptr<UILabel>& label() const { return label_; }
     const std::shared_ptr<UILabel>& detailsLabel() const { return details_; }
     const std::shared_ptr<UIActivityIndicatorView>& indicator() const { return indicator_; }
-    // The box in the middle, in the HUD's coordinates.
+    // The box in the middle, in the HUD's coordinates: of the part above the keyboard while it is up.
     CGRect boxRect() const;
 
     void layoutSubviews() override;
@@ -92,6 +92,8 @@ public:
     void touchesCancelled(const UITouchSet& touches, UIEvent* event) override { (void)touches, (void)event; }
 
 private:
+    // The height of the HUD's part that the keyboard leaves visible (all of it without the keyboard).
+    CGFloat visibleHeight() const;
     void taskFinished();
     void hideFinished(uint64_t generation);
     std::shared_ptr<UIProgressHUD> self();

@@ -581,6 +581,10 @@ void UIView::drawBacking(CGContext& ctx, const CGRect& bounds, CGFloat scale) {
         contentStale_ = true;
         return;
     }
+    // Kept pixels of another size are stale too. A size animated by a block changes the model at once (and asks
+    // for one drawing then) while the frames show the presented size: the drawing a frame made at the animation's
+    // first, presented size would otherwise be painted on to the end, cut off where that size ended.
+    if (int(pw) != backingWidth_ || int(ph) != backingHeight_) contentStale_ = true;
     if (contentStale_) {
         contentStale_ = false;
         ++displayCount_;

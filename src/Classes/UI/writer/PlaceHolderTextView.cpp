@@ -42,7 +42,14 @@ void PlaceHolderTextView::textChanged() {
     if (auto label = viewWithTag(kPlaceholderTag)) label->setAlpha(text().empty() ? 1 : 0);
 }
 
-void PlaceHolderTextView::drawRect(const CGRect& rect) {
+void PlaceHolderTextView::setPlaceholder(const std::string& placeholder) {
+    placeholder_ = placeholder;
+    setNeedsLayout();
+}
+
+void PlaceHolderTextView::layoutSubviews() {
+    UITextView::layoutSubviews();
+    // Made and placed in layout, not when drawn, so that a dump before the first frame shows it where it draws.
     if (!placeholder_.empty()) {
         if (!placeHolderLabel_) {
             placeHolderLabel_ = std::make_shared<UILabel>(CGRectMake(8, 8, bounds().size.width - 16, 0));
@@ -61,5 +68,4 @@ void PlaceHolderTextView::drawRect(const CGRect& rect) {
     }
     if (text().empty() && !placeholder_.empty())
         if (auto label = viewWithTag(kPlaceholderTag)) label->setAlpha(1);
-    UITextView::drawRect(rect);
 }

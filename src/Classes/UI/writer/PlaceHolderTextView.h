@@ -9,7 +9,7 @@
 class UILabel;
 
 // A multi-line text view that shows a grey placeholder while it is empty. The placeholder label (tag 999) is made
-// the first time the view draws with a placeholder; every text view's change notification shows or hides it.
+// at the first layout pass with a placeholder; every text view's change notification shows or hides it.
 class PlaceHolderTextView : public UITextView {
 public:
     static constexpr int kPlaceholderTag = 999;
@@ -21,7 +21,7 @@ public:
     static void registerNibClass();
 
     const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(const std::string& placeholder) { placeholder_ = placeholder; }
+    void setPlaceholder(const std::string& placeholder);
     const UIColorPtr& placeholderColor() const { return placeholderColor_; }
     void setPlaceholderColor(const UIColorPtr& color) { placeholderColor_ = color; }
     const std::shared_ptr<UILabel>& placeHolderLabel() const { return placeHolderLabel_; }
@@ -31,7 +31,7 @@ public:
     void textChanged();
 
     void awakeFromNib() override;
-    void drawRect(const CGRect& rect) override;
+    void layoutSubviews() override;
 
 private:
     void setUp();

@@ -77,8 +77,20 @@ void AutoTextView::observeKeyboard() {
     }
 }
 
-void AutoTextView::drawRect(const CGRect& rect) {
-    UIView::drawRect(rect);
+void AutoTextView::setBackgroundImage(const std::shared_ptr<UIImage>& image) {
+    backgroundImage_ = image;
+    addBgImage_ = false;
+    setNeedsLayout();
+}
+
+void AutoTextView::setAlignment(AutoAlignmentSet alignment) {
+    alignment_ = alignment;
+    setNeedsLayout();
+}
+
+void AutoTextView::layoutSubviews() {
+    // Placed in layout, not when drawn: what a dump or a tap meets before the first frame is where it shows.
+    UIView::layoutSubviews();
     const CGRect b = bounds();
     if (!addBgImage_) {
         if (backgroundImage_)

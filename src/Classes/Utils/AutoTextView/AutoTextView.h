@@ -38,18 +38,18 @@ public:
     ~AutoTextView() override;
     std::string className() const override { return "AutoTextView"; }
 
-    void drawRect(const CGRect& rect) override;
+    void layoutSubviews() override;
     void textViewDidChange(UITextView* textView) override;
     void keyboardWillShow(const NSNotification& note);
     void keyboardWillHide(const NSNotification& note);
     void keyboardFrameWillChange(const NSNotification& note);
 
     const std::shared_ptr<UIImage>& backgroundImage() const { return backgroundImage_; }
-    void setBackgroundImage(const std::shared_ptr<UIImage>& image) { backgroundImage_ = image; }
+    void setBackgroundImage(const std::shared_ptr<UIImage>& image);
     const std::shared_ptr<UITextView>& aTextView() const { return aTextView_; }
     void setATextView(const std::shared_ptr<UITextView>& textView) { aTextView_ = textView; }
     AutoAlignmentSet alignment() const { return alignment_; }
-    void setAlignment(AutoAlignmentSet alignment) { alignment_ = alignment; }
+    void setAlignment(AutoAlignmentSet alignment);
     float maxHeight() const { return maxHeight_; }
     void setMaxHeight(float h) { maxHeight_ = h; }
     float superViewHeight() const { return superViewHeight_; }
