@@ -242,16 +242,8 @@ namespace tarvel::ui {
 
 namespace {
 
-// The code point at byte i (U+FFFD for an invalid byte) and its length.
 char32_t decodeAt(std::string_view s, size_t i, size_t* len) {
-    const size_t n = text::utf8SequenceLength(s, i);
-    *len = n;
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (n == 1) return c < 0x80 ? c : 0xFFFD;
-    char32_t cp = c & (0xFF >> (n + 1));
-    for (size_t k = 1; k < n; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return cp;
+    return text::decodeUtf8(s, i, len);
 }
 
 // The start of the code point that ends at byte `end` (> 0).
@@ -266,8 +258,7 @@ size_t previousStart(std::string_view s, size_t end) {
 }
 
 bool isExtender(char32_t cp) {
-    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
-           cp == 0x20E3 || (cp >= 0xE0020 && cp <= 0xE007F) || (cp >= 0xE0100 && cp <= 0xE01EF);
+    return text::extendsCharacter(cp);
 }
 bool isRegionalIndicator(char32_t cp) {
     return cp >= 0x1F1E6 && cp <= 0x1F1FF;
@@ -278,33 +269,74 @@ constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 void TextEditBuffer::setText(std::string text) {
     text_ = std::move(text);
-    selection_ = {length(), 0};
+    valid_ = text::isValidUtf8(text_);
+    length_ = text::utf16Length(text_);
+    hintUnit_ = hintByte_ = 0;
+    selection_ = {length_, 0};
+    anchor_ = length_;
 }
 
-size_t TextEditBuffer::length() const {
-    return text::utf16Length(text_);
+size_t TextEditBuffer::byteOfUnit(size_t unit) const {
+    if (!valid_) return text::byteOffsetOfUtf16(text_, unit);
+    // From the last place asked (edits and caret moves stay near it), walking whole characters.
+    size_t u = hintUnit_, b = hintByte_;
+    if (unit < u / 2) u = b = 0;
+    while (u > unit && b > 0) {
+        b = previousStart(text_, b);
+        u -= text::utf8SequenceLength(text_, b) == 4 ? 2 : 1;
+    }
+    while (b < text_.size()) {
+        const size_t n = text::utf8SequenceLength(text_, b);
+        const size_t units = n == 4 ? 2 : 1;
+        // An offset inside a surrogate pair belongs to the pair's start.
+        if (u + units > unit) break;
+        u += units;
+        b += n;
+    }
+    hintUnit_ = u;
+    hintByte_ = b;
+    return b;
+}
+
+size_t TextEditBuffer::unitOfByte(size_t byte) const {
+    if (!valid_) return text::utf16OffsetOfByte(text_, byte);
+    size_t u = hintUnit_, b = hintByte_;
+    if (byte < b / 2) u = b = 0;
+    while (b > byte) {
+        b = previousStart(text_, b);
+        u -= text::utf8SequenceLength(text_, b) == 4 ? 2 : 1;
+    }
+    while (b < text_.size()) {
+        const size_t n = text::utf8SequenceLength(text_, b);
+        if (b + n > byte) break;
+        u += n == 4 ? 2 : 1;
+        b += n;
+    }
+    hintUnit_ = u;
+    hintByte_ = b;
+    return u;
 }
 
 void TextEditBuffer::setSelectedRange(NSRange range) {
     selection_ = wholeCharacters(range);
+    anchor_ = selection_.location;
 }
 
 NSRange TextEditBuffer::wholeCharacters(NSRange range) const {
-    const size_t total = length();
+    const size_t total = length_;
     const size_t from = std::min(range.location, total);
     const size_t to = std::min(total, from + std::min(range.length, total - from));
     // An offset inside a surrogate pair maps to the pair's start: the start stays there, the end takes the pair.
-    const size_t start = text::utf16OffsetOfByte(text_, text::byteOffsetOfUtf16(text_, from));
-    size_t endByte = text::byteOffsetOfUtf16(text_, to);
-    if (text::utf16OffsetOfByte(text_, endByte) < to) endByte += text::utf8SequenceLength(text_, endByte);
-    const size_t end = text::utf16OffsetOfByte(text_, endByte);
+    const size_t start = unitOfByte(byteOfUnit(from));
+    size_t endByte = byteOfUnit(to);
+    if (unitOfByte(endByte) < to) endByte += text::utf8SequenceLength(text_, endByte);
+    const size_t end = unitOfByte(endByte);
     return {start, std::max(end, start) - start};
 }
 
-NSRange TextEditBuffer::rangeForDeleteBackward() const {
-    if (selection_.length > 0) return selection_;
-    const size_t caretByte = text::byteOffsetOfUtf16(text_, selection_.location);
-    if (caretByte == 0) return {0, 0};
+size_t TextEditBuffer::previousCharacter(size_t unit) const {
+    const size_t caretByte = byteOfUnit(unit);
+    if (caretByte == 0) return 0;
     size_t start = previousStart(text_, caretByte);
     size_t len = 0;
     char32_t cp = decodeAt(text_, start, &len);
@@ -335,43 +367,68 @@ NSRange TextEditBuffer::rangeForDeleteBackward() const {
         }
         if (runBefore % 2 == 1) start = previousStart(text_, start);
     }
-    const size_t from = text::utf16OffsetOfByte(text_, start);
-    return {from, selection_.location - from};
+    return unitOfByte(start);
 }
 
-NSRange TextEditBuffer::rangeForDeleteForward() const {
-    if (selection_.length > 0) return selection_;
-    const size_t caretByte = text::byteOffsetOfUtf16(text_, selection_.location);
-    if (caretByte >= text_.size()) return {selection_.location, 0};
+size_t TextEditBuffer::nextCharacter(size_t unit) const {
+    const size_t caretByte = byteOfUnit(unit);
+    if (caretByte >= text_.size()) return length_;
     size_t len = 0;
     size_t end = caretByte;
     decodeAt(text_, end, &len);
     end += len;
     while (end < text_.size() && isExtender(decodeAt(text_, end, &len)))
         end += len;
-    return {selection_.location, text::utf16OffsetOfByte(text_, end) - selection_.location};
+    return unitOfByte(end);
+}
+
+NSRange TextEditBuffer::rangeForDeleteBackward() const {
+    if (selection_.length > 0) return selection_;
+    const size_t from = previousCharacter(selection_.location);
+    return {from, selection_.location - from};
+}
+
+NSRange TextEditBuffer::rangeForDeleteForward() const {
+    if (selection_.length > 0) return selection_;
+    return {selection_.location, nextCharacter(selection_.location) - selection_.location};
 }
 
 void TextEditBuffer::replace(NSRange range, std::string_view replacement) {
     const NSRange r = wholeCharacters(range);
-    const size_t from = text::byteOffsetOfUtf16(text_, r.location);
-    const size_t to = text::byteOffsetOfUtf16(text_, r.end());
+    const size_t from = byteOfUnit(r.location);
+    const size_t to = byteOfUnit(r.end());
     text_.replace(from, to - from, replacement);
-    selection_ = {r.location + text::utf16Length(replacement), 0};
+    const size_t units = text::utf16Length(replacement);
+    if (valid_) valid_ = text::isValidUtf8(replacement);
+    length_ = length_ - r.length + units;
+    hintUnit_ = r.location;
+    hintByte_ = from;
+    selection_ = {r.location + units, 0};
+    anchor_ = selection_.location;
 }
 
 void TextEditBuffer::moveCaret(int direction) {
     if (selection_.length > 0) {
         selection_ = {direction < 0 ? selection_.location : selection_.end(), 0};
-        return;
-    }
-    if (direction < 0) {
-        const NSRange back = rangeForDeleteBackward();
-        selection_ = {back.location, 0};
     } else {
-        const NSRange fwd = rangeForDeleteForward();
-        selection_ = {fwd.end(), 0};
+        const size_t at = direction < 0 ? previousCharacter(selection_.location) : nextCharacter(selection_.location);
+        selection_ = {at, 0};
     }
+    anchor_ = selection_.location;
+}
+
+size_t TextEditBuffer::activeEnd() const {
+    return anchor_ == selection_.location ? selection_.end() : selection_.location;
+}
+
+void TextEditBuffer::extendSelectionTo(size_t unit) {
+    const size_t to = unitOfByte(byteOfUnit(std::min(unit, length_)));
+    selection_ = {std::min(anchor_, to), std::max(anchor_, to) - std::min(anchor_, to)};
+}
+
+void TextEditBuffer::extendSelection(int direction) {
+    const size_t active = activeEnd();
+    extendSelectionTo(direction < 0 ? previousCharacter(active) : nextCharacter(active));
 }
 
 } // namespace tarvel::ui

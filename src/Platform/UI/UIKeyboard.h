@@ -169,7 +169,7 @@ public:
     const std::string& text() const { return text_; }
     // Replaces the whole text; the caret goes to the end.
     void setText(std::string text);
-    size_t length() const; // UTF-16 units
+    size_t length() const { return length_; } // UTF-16 units
     NSRange selectedRange() const { return selection_; }
     void setSelectedRange(NSRange range);
 
@@ -179,13 +179,30 @@ public:
     // variation selectors; a flag's two regional indicators) before the caret. Empty at the start.
     NSRange rangeForDeleteBackward() const;
     NSRange rangeForDeleteForward() const;
+    // The start of the whole character before `unit`, and the end of the one after it.
+    size_t previousCharacter(size_t unit) const;
+    size_t nextCharacter(size_t unit) const;
     // Replaces the range (taken as wholeCharacters) and puts the caret after the new text.
     void replace(NSRange range, std::string_view replacement);
     void moveCaret(int direction);
+    // Selecting from the keyboard: the end of the selection that moves (the other one, the anchor, is where the
+    // selection began) goes one character either way, or to `unit`.
+    size_t activeEnd() const;
+    void extendSelection(int direction);
+    void extendSelectionTo(size_t unit);
+    // Byte offset of a UTF-16 offset and back (as tarvel::text's), from the last place asked: a keystroke in a
+    // long text converts near the caret only.
+    size_t byteOfUnit(size_t unit) const;
+    size_t unitOfByte(size_t byte) const;
 
 private:
     std::string text_;
     NSRange selection_{};
+    size_t anchor_ = 0;
+    size_t length_ = 0;
+    bool valid_ = true;
+    mutable size_t hintUnit_ = 0;
+    mutable size_t hintByte_ = 0;
 };
 
 } // namespace tarvel::ui

@@ -37,12 +37,14 @@ std::shared_ptr<UITextViewDelegate> UITextView::delegate() const {
 
 void UITextView::setText(const std::string& text) {
     buffer_.setText(text);
+    relayout();
     updateContentSize();
     setNeedsDisplay();
 }
 
 void UITextView::setFont(const UIFontPtr& font) {
     font_ = font ? font : UIFont::systemFontOfSize(12);
+    relayout();
     updateContentSize();
     setNeedsDisplay();
 }
@@ -69,34 +71,21 @@ void UITextView::setSelectedRange(NSRange range) {
 
 // ---------------------------------------------------------------- layout
 
-int UITextView::lineCount(std::string_view text) const {
-    const CGFloat lineH = sizeWithFont("M", font_).height;
-    if (lineH <= 0) return 1;
-    const CGFloat width = std::max<CGFloat>(1, bounds().width() - 2 * kTextInset);
-    int lines = 0;
-    // Paragraph by paragraph: an empty paragraph (two breaks in a row, a break at the end) is a line too.
-    size_t start = 0;
-    while (true) {
-        const size_t nl = text.find('\n', start);
-        const std::string_view para =
-            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        if (para.empty())
-            ++lines;
-        else
-            lines += std::max(1, static_cast<int>(std::lround(
-                                     sizeWithFont(para, font_, width, NSLineBreakByWordWrapping, 0).height / lineH)));
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
-    return std::max(1, lines);
+CGFloat UITextView::lineHeight() const {
+    return sizeWithFont("M", font_).height;
+}
+
+void UITextView::relayout() {
+    layout_.reset(text(), font_, std::max<CGFloat>(1, bounds().width() - 2 * kTextInset));
+    layoutWidth_ = bounds().width();
 }
 
 CGFloat UITextView::textHeight() const {
-    return lineCount(text()) * sizeWithFont("M", font_).height + 2 * kTextInset;
+    return static_cast<CGFloat>(std::max<size_t>(1, layout_.lineCount())) * lineHeight() + 2 * kTextInset;
 }
 
 void UITextView::updateContentSize() {
-    layoutWidth_ = bounds().width();
+    if (bounds().width() != layoutWidth_) relayout();
     setContentSize(CGSizeMake(bounds().width(), textHeight()));
 }
 
@@ -110,42 +99,20 @@ void UITextView::setBounds(const CGRect& bounds) {
     if (bounds.width() != layoutWidth_) updateContentSize();
 }
 
+CGRect UITextView::caretRectAt(size_t unit) const {
+    const CGFloat lineH = lineHeight();
+    const size_t line = layout_.lineOfUnit(unit);
+    const CGFloat x = kTextInset + std::min(layout_.offsetInLine(line, unit), bounds().width() - 2 * kTextInset);
+    return CGRectMake(x, kTextInset + static_cast<CGFloat>(line) * lineH, 2, lineH);
+}
+
 CGRect UITextView::caretRect() const {
-    namespace tt = tarvel::text;
-    const CGFloat lineH = sizeWithFont("M", font_).height;
-    const std::string prefix = tt::utf16Prefix(text(), selectedRange().location);
-    const int wanted = lineCount(prefix);
-    // The caret's line starts at its paragraph, or (wrapped) where the prefix first needs as many lines.
-    const size_t nl = prefix.rfind('\n');
-    const size_t paraUnits = nl == std::string::npos ? 0 : tt::utf16OffsetOfByte(prefix, nl + 1);
-    size_t lo = paraUnits, hi = tt::utf16Length(prefix);
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (lineCount(tt::utf16Prefix(prefix, mid)) >= wanted)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    size_t startByte = tt::byteOffsetOfUtf16(prefix, lo);
-    if (lo > paraUnits) {
-        // lo takes in the line's first character; step back over it.
-        size_t back = startByte;
-        do
-            --back;
-        while (back > 0 && (static_cast<unsigned char>(prefix[back]) & 0xC0) == 0x80);
-        startByte = back;
-    }
-    const std::string_view tail = std::string_view(prefix).substr(std::min(startByte, prefix.size()));
-    const CGFloat x = kTextInset + std::min(exactWidthOfText(tail, font_), bounds().width() - 2 * kTextInset);
-    return CGRectMake(x, kTextInset + (wanted - 1) * lineH, 2, lineH);
+    return caretRectAt(selectedRange().location);
 }
 
 void UITextView::scrollRangeToVisible(NSRange range) {
     if (!isScrollEnabled()) return;
-    const NSRange keep = buffer_.selectedRange();
-    buffer_.setSelectedRange({range.end(), 0});
-    const CGRect caret = caretRect();
-    buffer_.setSelectedRange(keep);
+    const CGRect caret = caretRectAt(range.end());
     scrollRectToVisible(CGRectMake(0, caret.minY() - kTextInset, bounds().width(), caret.height() + 2 * kTextInset),
                         false);
 }
@@ -207,11 +174,13 @@ void UITextView::userEdit(NSRange range, const std::string& replacement) {
     const NSRange whole = buffer_.wholeCharacters(range);
     if (whole.length == 0 && replacement.empty()) return;
     if (auto d = delegate(); d && !d->shouldChangeTextInRange(this, whole, replacement)) {
-        // The delegate may have set a text of its own meanwhile; the size follows it.
+        // The delegate may have set a text of its own meanwhile (setText laid it out); the size follows it.
         updateContentSize();
         return;
     }
+    const size_t before = buffer_.length();
     buffer_.replace(whole, replacement);
+    layout_.replace(text(), whole.location, whole.length, buffer_.length() + whole.length - before);
     updateContentSize();
     scrollRangeToVisible(buffer_.selectedRange());
     setNeedsDisplay();
@@ -246,36 +215,41 @@ void UITextView::moveCaret(int direction) {
 // ---------------------------------------------------------------- drawing
 
 void UITextView::drawRect(const CGRect& rect) {
-    (void)rect;
     CGContextRef ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     const CGFloat width = std::max<CGFloat>(0, bounds().width() - 2 * kTextInset);
-    if (textColor_)
-        ctx->setFillColor(*textColor_);
-    else
-        ctx->setFillColor(0, 0, 0, 1);
-    const CGFloat lineH = sizeWithFont("M", font_).height;
-    CGFloat y = kTextInset;
-    // Paragraph by paragraph, so each line break starts a line exactly as the size counts them.
-    std::string_view all = text();
-    size_t start = 0;
-    while (true) {
-        const size_t nl = all.find('\n', start);
-        const std::string_view para =
-            all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        const int lines =
-            para.empty()
-                ? 1
-                : std::max(1, static_cast<int>(std::lround(
-                                  sizeWithFont(para, font_, width, NSLineBreakByWordWrapping, 0).height / lineH)));
-        if (!para.empty())
-            drawInRect(para, CGRectMake(kTextInset, y, width, lines * lineH), font_, NSLineBreakByWordWrapping,
-                       alignment_, 0);
-        y += lines * lineH;
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
+    const CGFloat lineH = lineHeight();
+    if (lineH <= 0) return;
+    const auto& lines = layout_.lines();
+    // Only the lines in the rectangle asked for: a long text draws what shows.
+    const auto first = static_cast<size_t>(std::max<CGFloat>(0, std::floor((rect.minY() - kTextInset) / lineH)));
+    const auto last = static_cast<size_t>(std::max<CGFloat>(0, std::ceil((rect.maxY() - kTextInset) / lineH)));
+    const NSRange sel = selectedRange();
+    const std::string& all = text();
+    for (size_t i = first; i < lines.size() && i <= last; ++i) {
+        const auto& line = lines[i];
+        CGFloat x = kTextInset;
+        if (line.width < width) {
+            if (alignment_ == NSTextAlignmentCenter) x += (width - line.width) / 2;
+            if (alignment_ == NSTextAlignmentRight) x += width - line.width;
+        }
+        const CGFloat y = kTextInset + static_cast<CGFloat>(i) * lineH;
+        if (editing_ && sel.length > 0 && sel.location <= line.end && sel.end() >= line.start) {
+            const CGFloat x0 = sel.location <= line.start ? 0 : layout_.offsetInLine(i, sel.location);
+            const CGFloat x1 = sel.end() > line.end ? line.width : layout_.offsetInLine(i, sel.end());
+            ctx->setFillColor(0.7, 0.8, 1, 1);
+            ctx->fillRect(CGRectMake(x + x0, y, std::max<CGFloat>(x1 - x0, sel.end() > line.end ? 4 : 0), lineH));
+        }
+        if (line.byteEnd > line.byteStart) {
+            if (textColor_)
+                ctx->setFillColor(*textColor_);
+            else
+                ctx->setFillColor(0, 0, 0, 1);
+            drawLineAtPoint(std::string_view(all).substr(line.byteStart, line.byteEnd - line.byteStart),
+                            CGPointMake(x, y), font_);
+        }
     }
-    if (editing_ && selectedRange().length == 0) {
+    if (editing_ && sel.length == 0) {
         ctx->setFillColor(0.26, 0.42, 0.95, 1);
         ctx->fillRect(caretRect());
     }

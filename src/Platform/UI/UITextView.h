@@ -4,6 +4,7 @@
 #include "Platform/UI/NibLoader.h"
 #include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UIScrollView.h"
+#include "Platform/UI/WrappedText.h"
 
 #include <memory>
 #include <string>
@@ -94,8 +95,12 @@ public:
 
 private:
     void userEdit(NSRange range, const std::string& replacement);
+    // The whole text laid out again (a new text, font or width); an edit re-wraps only the lines it touches.
+    void relayout();
     void updateContentSize();
-    int lineCount(std::string_view text) const;
+    CGFloat lineHeight() const;
+    // The caret's rectangle for a caret at `unit`, in content coordinates.
+    CGRect caretRectAt(size_t unit) const;
 
     tarvel::ui::TextEditBuffer buffer_;
     UIFontPtr font_;
@@ -106,6 +111,7 @@ private:
     UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
     bool editing_ = false;
     CGFloat layoutWidth_ = -1;
+    tarvel::ui::WrappedText layout_;
 };
 
 using UITextViewPtr = std::shared_ptr<UITextView>;
