@@ -37,6 +37,9 @@ public:
 
     // Feeds one SDL event as the event loop would (tests push synthetic events through SDL's queue instead).
     void handleEvent(const SDL_Event& event);
+    // The focused input's caret as last given to SDL for the input method's candidates, in window coordinates
+    // (zero before any input had the focus).
+    CGRect textInputRect() const { return textInputRect_; }
 
     // The scale TARVEL_SCALE asks for (a number from 1 to 4), else `fallback`.
     static CGFloat scaleFromEnvironment(CGFloat fallback = 2);
@@ -49,6 +52,9 @@ private:
     static bool startVideo(std::string* error);
     void wheel(CGFloat dy, CGFloat dx, CGPoint at);
     CGPoint toPoints(int x, int y) const;
+    void keyDown(int keycode, unsigned modifiers);
+    // Tells SDL where the caret is when it moved since the last time.
+    void updateTextInputRect();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -60,6 +66,7 @@ private:
     CGPoint wheelAt_{};
     CGPoint wheelStep_{};
     bool wheelDown_ = false;
+    CGRect textInputRect_{};
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -3,10 +3,13 @@
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/CGContext.h"
+#include "Platform/UI/KeyboardKeysView.h"
 #include "Platform/UI/UIResponder.h"
 #include "Platform/UI/UIWindow.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -14,54 +17,6 @@ constexpr CGFloat kScreenWidth = 320;
 constexpr CGFloat kScreenHeight = 480;
 // Above the application's windows, below the alerts.
 constexpr double kKeyboardWindowLevel = 10;
-
-// The plain key area: rows of blank keys on a grey panel, the candidate row above them when it shows.
-class KeyboardKeysView : public UIView {
-public:
-    explicit KeyboardKeysView(const CGRect& frame) : UIView(frame) {
-        setBackgroundColor(UIColor::colorWithRed(0.82, 0.84, 0.87, 1));
-    }
-    std::string className() const override { return "UIKeyboard"; }
-    void setCandidateBar(bool shown) {
-        candidate_ = shown;
-        setNeedsDisplay();
-    }
-    void drawRect(const CGRect& rect) override {
-        (void)rect;
-        CGContextRef ctx = UIGraphicsGetCurrentContext();
-        if (!ctx) return;
-        CGFloat top = 0;
-        if (candidate_) {
-            ctx->setFillColor(0.95, 0.95, 0.96, 1);
-            ctx->fillRect(CGRectMake(0, 0, bounds().width(), UIKeyboard::kCandidateBarHeight));
-            top = UIKeyboard::kCandidateBarHeight;
-        }
-        // Four rows of keys: 10, 9, 7 (between shift and delete) and the space bar row.
-        const CGFloat rowH = 54, keyH = 42, gap = 6;
-        const CGFloat keyW = (kScreenWidth - 11 * gap) / 10;
-        ctx->setFillColor(1, 1, 1, 1);
-        auto key = [&](CGFloat x, CGFloat y, CGFloat w) {
-            ctx->beginPath();
-            ctx->addRoundedRect(CGRectMake(x, y, w, keyH), 5);
-            ctx->fillPath();
-        };
-        for (int row = 0; row < 3; ++row) {
-            const int n = 10 - (row == 1 ? 1 : 0) - (row == 2 ? 3 : 0);
-            const CGFloat width = n * keyW + (n - 1) * gap;
-            CGFloat x = (kScreenWidth - width) / 2;
-            const CGFloat y = top + gap + row * rowH;
-            for (int i = 0; i < n; ++i, x += keyW + gap)
-                key(x, y, keyW);
-        }
-        const CGFloat y = top + gap + 3 * rowH;
-        key(gap, y, 2 * keyW + gap);
-        key(3 * keyW + 4 * gap, y, 5 * keyW + 4 * gap);
-        key(kScreenWidth - gap - 2 * keyW - gap, y, 2 * keyW + gap);
-    }
-
-private:
-    bool candidate_ = false;
-};
 
 UITextInputTarget* focusedInput() {
     auto responder = UIResponder::currentFirstResponder();
@@ -118,8 +73,14 @@ void UIKeyboard::post(const std::string& name, const CGRect& begin, const CGRect
 }
 
 void UIKeyboard::inputDidBecomeFirstResponder(UIResponder* input) {
-    (void)input;
     installHostHooks();
+    // The keys of this input's keyboard type.
+    if (auto* target = dynamic_cast<UITextInputTarget*>(input)) {
+        keyboardType_ = target->keyboardType();
+        returnKeyType_ = target->returnKeyType();
+    }
+    if (auto keys = std::dynamic_pointer_cast<tarvel::ui::KeyboardKeysView>(keys_))
+        keys->prepare(keyboardType_, returnKeyType_);
     const CGRect end = frame();
     if (visible_) {
         // Focus moved to another input with the keyboard up: it says so again, from where it already is.
@@ -166,11 +127,13 @@ void UIKeyboard::showWindow(bool animated) {
         window_->setWindowLevel(kKeyboardWindowLevel);
         window_->setBackgroundColor(UIColor::clearColor());
         window_->setClipsToBounds(true);
-        keys_ = std::make_shared<KeyboardKeysView>(CGRectMake(0, 0, f.width(), f.height()));
+        auto keys = std::make_shared<tarvel::ui::KeyboardKeysView>(CGRectMake(0, 0, f.width(), f.height()));
+        keys->prepare(keyboardType_, returnKeyType_);
+        keys_ = keys;
         window_->addSubview(keys_);
     }
     window_->setFrame(f);
-    if (auto keys = std::dynamic_pointer_cast<KeyboardKeysView>(keys_)) keys->setCandidateBar(candidateBar_);
+    if (auto keys = std::dynamic_pointer_cast<tarvel::ui::KeyboardKeysView>(keys_)) keys->setCandidateBar(candidateBar_);
     window_->makeVisible();
     if (animated && UIView::areAnimationsEnabled()) {
         // Slides up from below the screen; the model frame is final at once.
@@ -200,10 +163,110 @@ bool UIKeyboard::insertText(const std::string& utf8) {
     return true;
 }
 
+bool UIKeyboard::setMarkedText(const std::string& utf8, size_t cursor) {
+    auto* input = focusedInput();
+    if (!input) return false;
+    input->setMarkedText(utf8, cursor);
+    return true;
+}
+
+std::optional<CGRect> UIKeyboard::caretRectOnScreen() const {
+    auto responder = UIResponder::currentFirstResponder();
+    auto* input = dynamic_cast<UITextInputTarget*>(responder.get());
+    auto* view = dynamic_cast<UIView*>(responder.get());
+    if (!input || !view) return std::nullopt;
+    auto window = view->window();
+    if (!window) return std::nullopt;
+    CGRect r = view->convertRectToView(input->caretRectInView(), nullptr);
+    if (window.get() != view) {
+        r.origin.x += window->frame().origin.x;
+        r.origin.y += window->frame().origin.y;
+    }
+    return r;
+}
+
+namespace {
+
+// The text inputs of the focused input's window that could take the focus, in reading order (top to bottom,
+// then left to right; the tree's order where they share a place).
+std::vector<std::shared_ptr<UIResponder>> focusableInputs(const UIView& from) {
+    struct Found {
+        std::shared_ptr<UIResponder> input;
+        CGRect frame;
+    };
+    std::vector<Found> found;
+    auto window = from.window();
+    if (!window) return {};
+    std::function<void(const std::shared_ptr<UIView>&)> walk = [&](const std::shared_ptr<UIView>& v) {
+        if (v->isHidden() || v->alpha() < 0.01 || !v->isUserInteractionEnabled()) return;
+        if (dynamic_cast<UITextInputTarget*>(v.get()) && (v.get() == &from || v->canBecomeFirstResponder()))
+            found.push_back({v, v->convertRectToView(v->bounds(), nullptr)});
+        for (const auto& sub : v->subviews())
+            walk(sub);
+    };
+    walk(window);
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (std::abs(a.frame.minY() - b.frame.minY()) >= 1) return a.frame.minY() < b.frame.minY();
+        return a.frame.minX() < b.frame.minX() - 1;
+    });
+    std::vector<std::shared_ptr<UIResponder>> out;
+    for (auto& f : found)
+        out.push_back(f.input);
+    return out;
+}
+
+// Tab and Shift+Tab: the focus goes to the next (previous) input of the screen, round to the first (last).
+void moveFocus(UIView& from, int direction) {
+    auto inputs = focusableInputs(from);
+    const auto n = static_cast<std::ptrdiff_t>(inputs.size());
+    std::ptrdiff_t at = 0;
+    while (at < n && inputs[static_cast<size_t>(at)].get() != &from)
+        ++at;
+    if (at == n) return;
+    for (std::ptrdiff_t step = 1; step < n; ++step) {
+        auto& next = inputs[static_cast<size_t>(((at + direction * step) % n + n) % n)];
+        if (next->becomeFirstResponder()) return;
+    }
+}
+
+} // namespace
+
+void UITextInputTarget::moveToLineEdge(bool end, bool extend) {
+    auto* buffer = editBuffer();
+    if (!buffer) return;
+    const size_t to = end ? buffer->length() : 0;
+    if (extend)
+        buffer->extendSelectionTo(to);
+    else
+        buffer->setSelectedRange({to, 0});
+    selectionDidChange();
+}
+
+const std::string& UITextInputTarget::markedText() const {
+    static const std::string none;
+    return none;
+}
+
 bool UIKeyboard::pressKey(tarvel::host::Key key) {
     auto* input = focusedInput();
     if (!input) return false;
+    // While an input method composes, its keys are its own (SDL hands them over too).
+    if (!input->markedText().empty()) return true;
+    auto keep = UIResponder::currentFirstResponder();
     using tarvel::host::Key;
+    auto* buffer = input->editBuffer();
+    auto select = [&](const std::function<void(tarvel::ui::TextEditBuffer&)>& change) {
+        if (!buffer) return;
+        change(*buffer);
+        input->selectionDidChange();
+    };
+    auto copy = [&] {
+        if (!buffer || buffer->selectedRange().length == 0 || !input->allowsCopy()) return false;
+        const NSRange r = buffer->selectedRange();
+        const size_t from = buffer->byteOfUnit(r.location);
+        tarvel::host::clipboard().setText(buffer->text().substr(from, buffer->byteOfUnit(r.end()) - from));
+        return true;
+    };
     switch (key) {
     case Key::Return:
         input->returnKeyPressed();
@@ -222,10 +285,40 @@ bool UIKeyboard::pressKey(tarvel::host::Key key) {
     case Key::Down:
         input->moveCaret(1);
         return true;
+    case Key::SelectLeft:
+    case Key::SelectUp:
+        select([](tarvel::ui::TextEditBuffer& b) { b.extendSelection(-1); });
+        return true;
+    case Key::SelectRight:
+    case Key::SelectDown:
+        select([](tarvel::ui::TextEditBuffer& b) { b.extendSelection(1); });
+        return true;
+    case Key::Home:
+    case Key::End:
+    case Key::SelectHome:
+    case Key::SelectEnd:
+        input->moveToLineEdge(key == Key::End || key == Key::SelectEnd, key == Key::SelectHome || key == Key::SelectEnd);
+        return true;
+    case Key::SelectAll:
+        select([](tarvel::ui::TextEditBuffer& b) { b.setSelectedRange({0, b.length()}); });
+        return true;
+    case Key::Copy:
+        copy();
+        return true;
+    case Key::Cut:
+        if (copy()) input->replaceByUser(buffer->selectedRange(), "");
+        return true;
+    case Key::Paste: {
+        const std::string text = tarvel::host::clipboard().text();
+        if (!text.empty()) input->insertText(text);
+        return true;
+    }
+    case Key::Tab:
+    case Key::BackTab:
+        if (auto* view = dynamic_cast<UIView*>(keep.get())) moveFocus(*view, key == Key::Tab ? 1 : -1);
+        return true;
     case Key::Escape:
         return input->escapePressed();
-    case Key::Tab:
-        return false;
     }
     return false;
 }
@@ -234,6 +327,10 @@ void UIKeyboard::installHostHooks() {
     auto& hooks = tarvel::host::textInputHooks();
     hooks.insertText = [](const std::string& utf8) { return UIKeyboard::shared().insertText(utf8); };
     hooks.pressKey = [](tarvel::host::Key key) { return UIKeyboard::shared().pressKey(key); };
+    hooks.setMarkedText = [](const std::string& utf8, size_t cursor) {
+        return UIKeyboard::shared().setMarkedText(utf8, cursor);
+    };
+    hooks.caretRect = [] { return UIKeyboard::shared().caretRectOnScreen(); };
 }
 
 // ---------------------------------------------------------------- the editing core

@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class UIResponder;
 class UIWindow;
 class UIView;
+namespace tarvel::ui {
+class TextEditBuffer;
+}
 
 // A run of UTF-16 units, as every text range of the text inputs counts.
 struct NSRange {
@@ -98,6 +102,28 @@ public:
     virtual void moveCaret(int direction) { (void)direction; }
     // Escape: false when the input does nothing with it (none of the platform's inputs does).
     virtual bool escapePressed() { return false; }
+
+    // --- desktop editing: the keyboard's selection, line, clipboard and composition keys work through these.
+    // The text and selection being edited; nil while the input is not being edited.
+    virtual tarvel::ui::TextEditBuffer* editBuffer() { return nullptr; }
+    // The keyboard moved the selection: redraw, keep it in view, tell the delegate.
+    virtual void selectionDidChange() {}
+    // A user's edit (a cut), through the input's change rules as typing goes.
+    virtual void replaceByUser(NSRange range, const std::string& utf8) { (void)range, (void)utf8; }
+    // Home and End: the caret (or with `extend` the selection's moving end) to the start or the end of its line
+    // (a one-line input's whole text).
+    virtual void moveToLineEdge(bool end, bool extend);
+    // Whether the selection may leave the input by copy or cut: a secure field's never does.
+    virtual bool allowsCopy() const { return true; }
+    // An input method's composition, shown at the caret and marked until it is committed (insertText) or ends
+    // (empty). `cursor` counts code points into it.
+    virtual void setMarkedText(const std::string& utf8, size_t cursor) { (void)utf8, (void)cursor; }
+    virtual const std::string& markedText() const;
+    // The caret (at the end of the selection, after what is being composed) in the input's own coordinates.
+    virtual CGRect caretRectInView() const { return {}; }
+    // Which keys the on-screen keyboard shows for the input, and what its return key says.
+    virtual UIKeyboardType keyboardType() const { return UIKeyboardTypeDefault; }
+    virtual UIReturnKeyType returnKeyType() const { return UIReturnKeyDefault; }
 };
 
 // The stand-in for the on-screen keyboard. A text input that becomes first responder shows it; one that resigns
@@ -120,8 +146,9 @@ public:
     // keyboard's frame (will/did change frame notifications).
     bool candidateBarShown() const { return candidateBar_; }
     void setCandidateBarShown(bool shown);
-    // The window that draws the keyboard (nil before it was first shown).
+    // The window that draws the keyboard (nil before it was first shown), and its keys view.
     std::shared_ptr<UIWindow> keyboardWindow() const { return window_; }
+    std::shared_ptr<UIView> keysView() const { return keys_; }
 
     // --- for the text inputs
     // `input` just became first responder: the keyboard comes up (or stays up and says so again).
@@ -142,6 +169,9 @@ public:
     // reach these through tarvel::host::textInputHooks(), installed whenever an input takes the focus.
     bool insertText(const std::string& utf8);
     bool pressKey(tarvel::host::Key key);
+    bool setMarkedText(const std::string& utf8, size_t cursor);
+    // The focused input's caret in screen points; nothing without a focused input in a window.
+    std::optional<CGRect> caretRectOnScreen() const;
     void installHostHooks();
 
     // Hides the keyboard without notifications and forgets its state (tests between cases).
@@ -155,6 +185,8 @@ private:
 
     bool visible_ = false;
     bool candidateBar_ = false;
+    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
+    UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
     int handover_ = 0;
     std::shared_ptr<UIWindow> window_;
     std::shared_ptr<UIView> keys_;

@@ -37,6 +37,8 @@ std::shared_ptr<UITextViewDelegate> UITextView::delegate() const {
 
 void UITextView::setText(const std::string& text) {
     buffer_.setText(text);
+    marked_.clear();
+    composed_.clear();
     relayout();
     updateContentSize();
     setNeedsDisplay();
@@ -65,6 +67,7 @@ void UITextView::setEditable(bool editable) {
 }
 
 void UITextView::setSelectedRange(NSRange range) {
+    lineEndCaret_ = NSNotFound;
     buffer_.setSelectedRange(range);
     setNeedsDisplay();
 }
@@ -76,7 +79,7 @@ CGFloat UITextView::lineHeight() const {
 }
 
 void UITextView::relayout() {
-    layout_.reset(text(), font_, std::max<CGFloat>(1, bounds().width() - 2 * kTextInset));
+    layout_.reset(shownText(), font_, std::max<CGFloat>(1, bounds().width() - 2 * kTextInset));
     layoutWidth_ = bounds().width();
 }
 
@@ -101,13 +104,73 @@ void UITextView::setBounds(const CGRect& bounds) {
 
 CGRect UITextView::caretRectAt(size_t unit) const {
     const CGFloat lineH = lineHeight();
-    const size_t line = layout_.lineOfUnit(unit);
+    const size_t line = lineOfCaret(unit);
     const CGFloat x = kTextInset + std::min(layout_.offsetInLine(line, unit), bounds().width() - 2 * kTextInset);
     return CGRectMake(x, kTextInset + static_cast<CGFloat>(line) * lineH, 2, lineH);
 }
 
 CGRect UITextView::caretRect() const {
-    return caretRectAt(selectedRange().location);
+    return caretRectAt(marked_.empty() ? selectedRange().location : markedAt_ + markedCursor_);
+}
+
+size_t UITextView::lineOfCaret(size_t unit) const {
+    const size_t line = layout_.lineOfUnit(unit);
+    if (unit == lineEndCaret_ && line > 0 && layout_.lines()[line - 1].end == unit) return line - 1;
+    return line;
+}
+
+void UITextView::moveToLineEdge(bool end, bool extend) {
+    if (!editing_) return;
+    const auto& line = layout_.lines()[std::min(lineOfCaret(buffer_.activeEnd()), layout_.lineCount() - 1)];
+    const size_t to = end ? line.end : line.start;
+    if (extend)
+        buffer_.extendSelectionTo(to);
+    else
+        buffer_.setSelectedRange({to, 0});
+    lineEndCaret_ = end ? to : NSNotFound;
+    selectionDidChange();
+}
+
+void UITextView::selectionDidChange() {
+    setNeedsDisplay();
+    scrollRangeToVisible({buffer_.activeEnd(), 0});
+    if (auto d = delegate()) d->textViewDidChangeSelection(this);
+}
+
+// ---------------------------------------------------------------- composition
+
+void UITextView::setMarkedText(const std::string& utf8, size_t cursor) {
+    if (!editing_) return;
+    const std::string marked = tarvel::text::sanitizeUtf8(utf8);
+    if (marked.empty()) {
+        endComposition();
+        return;
+    }
+    const size_t oldUnits = tarvel::text::utf16Length(marked_);
+    if (marked_.empty()) markedAt_ = selectedRange().location;
+    marked_ = marked;
+    const size_t at = buffer_.byteOfUnit(markedAt_);
+    composed_.assign(text(), 0, at);
+    composed_ += marked_;
+    composed_.append(text(), at, std::string::npos);
+    size_t cursorByte = 0;
+    for (size_t n = 0; n < cursor && cursorByte < marked_.size(); ++n)
+        cursorByte += tarvel::text::utf8SequenceLength(marked_, cursorByte);
+    markedCursor_ = tarvel::text::utf16Length(std::string_view(marked_).substr(0, cursorByte));
+    layout_.replace(composed_, markedAt_, oldUnits, tarvel::text::utf16Length(marked_));
+    updateContentSize();
+    scrollRangeToVisible({markedAt_ + markedCursor_, 0});
+    setNeedsDisplay();
+}
+
+void UITextView::endComposition() {
+    if (marked_.empty()) return;
+    const size_t units = tarvel::text::utf16Length(marked_);
+    marked_.clear();
+    composed_.clear();
+    layout_.replace(text(), markedAt_, units, 0);
+    updateContentSize();
+    setNeedsDisplay();
 }
 
 void UITextView::scrollRangeToVisible(NSRange range) {
@@ -146,6 +209,7 @@ bool UITextView::resignFirstResponder() {
             return !d || d->textViewShouldEndEditing(this);
         },
         [this] {
+            endComposition();
             setNeedsDisplay();
             if (auto d = delegate()) d->textViewDidEndEditing(this);
             NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidEndEditingNotification, this);
@@ -170,6 +234,8 @@ void UITextView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
 
 void UITextView::userEdit(NSRange range, const std::string& replacement) {
     if (!editing_) return;
+    endComposition();
+    lineEndCaret_ = NSNotFound;
     auto keep = shared_from_this();
     const NSRange whole = buffer_.wholeCharacters(range);
     if (whole.length == 0 && replacement.empty()) return;
@@ -189,6 +255,8 @@ void UITextView::userEdit(NSRange range, const std::string& replacement) {
 }
 
 void UITextView::insertText(const std::string& utf8) {
+    // A commit takes the composition's place.
+    endComposition();
     const std::string clean = tarvel::text::sanitizeUtf8(utf8);
     if (clean.empty()) return;
     userEdit(buffer_.selectedRange(), clean);
@@ -207,6 +275,7 @@ void UITextView::returnKeyPressed() {
 }
 
 void UITextView::moveCaret(int direction) {
+    lineEndCaret_ = NSNotFound;
     buffer_.moveCaret(direction);
     setNeedsDisplay();
     if (auto d = delegate()) d->textViewDidChangeSelection(this);
@@ -224,8 +293,10 @@ void UITextView::drawRect(const CGRect& rect) {
     // Only the lines in the rectangle asked for: a long text draws what shows.
     const auto first = static_cast<size_t>(std::max<CGFloat>(0, std::floor((rect.minY() - kTextInset) / lineH)));
     const auto last = static_cast<size_t>(std::max<CGFloat>(0, std::ceil((rect.maxY() - kTextInset) / lineH)));
-    const NSRange sel = selectedRange();
-    const std::string& all = text();
+    const bool composing = !marked_.empty();
+    const NSRange sel = composing ? NSRange{} : selectedRange();
+    const NSRange marked{markedAt_, composing ? tarvel::text::utf16Length(marked_) : 0};
+    const std::string& all = shownText();
     for (size_t i = first; i < lines.size() && i <= last; ++i) {
         const auto& line = lines[i];
         CGFloat x = kTextInset;
@@ -247,6 +318,12 @@ void UITextView::drawRect(const CGRect& rect) {
                 ctx->setFillColor(0, 0, 0, 1);
             drawLineAtPoint(std::string_view(all).substr(line.byteStart, line.byteEnd - line.byteStart),
                             CGPointMake(x, y), font_);
+        }
+        if (marked.length > 0 && marked.location < line.end && marked.end() > line.start) {
+            // The composition is marked: underlined in the text's colour.
+            const CGFloat x0 = layout_.offsetInLine(i, std::max(marked.location, line.start));
+            const CGFloat x1 = layout_.offsetInLine(i, std::min(marked.end(), line.end));
+            ctx->fillRect(CGRectMake(x + x0, y + lineH - 1.5, x1 - x0, 1));
         }
     }
     if (editing_ && sel.length == 0) {
