@@ -1,5 +1,6 @@
 // The desktop's editing keys, the clipboard, the focus keys, an input method's composition and the clickable
 // on-screen keyboard, through the headless host as a member meets them.
+#include "BuildPaths.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/UI/KeyboardKeysView.h"
 #include "Platform/UI/UIKeyboard.h"
@@ -10,6 +11,7 @@
 #include "support/UiDriver.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,12 @@ protected:
         return tv;
     }
     static std::string clipboard() { return tarvel::host::clipboard().text(); }
+    // A picture for the eye, in the build folder.
+    void shot(const std::string& name) {
+        const auto folder = std::filesystem::path(TARVEL_BINARY_DIR) / "textinput-shots";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(ui.screenshot(folder / (name + ".png")));
+    }
     bool keys(std::initializer_list<Key> list) {
         for (Key k : list)
             if (!ui.key(k)) return false;
@@ -128,6 +136,7 @@ TEST_F(DesktopEditing, TextViewsSelectByCharacterAndHomeAndEndKeepToTheWrappedLi
     EXPECT_EQ(tv->caretRect().minX(), 8 + 13 * 14);
     ASSERT_TRUE(keys({Key::SelectHome}));
     EXPECT_EQ(tv->selectedRange(), NSMakeRange(lineStart, lineEnd - lineStart));
+    shot("text-view-selection");
     ASSERT_TRUE(ui.key(Key::Copy));
     EXPECT_EQ(tarvel::text::utf16Length(clipboard()), lineEnd - lineStart);
     // A paste keeps its line breaks in a text view.
@@ -172,6 +181,7 @@ TEST_F(DesktopEditing, ACompositionShowsAtTheCaretAndReplacesNothingUntilCommitt
     ASSERT_TRUE(ui.key(Key::Left));
     const CGRect before = field->caretRectInView();
     ASSERT_TRUE(ui.host().setMarkedText("ni hao", 6));
+    shot("field-composing");
     EXPECT_EQ(field->text(), "ab");
     EXPECT_EQ(field->markedText(), "ni hao");
     EXPECT_GT(field->caretRectInView().minX(), before.minX() + 20); // after the composition
@@ -201,6 +211,7 @@ TEST_F(DesktopEditing, ACompositionShowsAtTheCaretAndReplacesNothingUntilCommitt
     EXPECT_EQ(tv->text(), "");
     EXPECT_GT(tv->contentSize().height, height);
     EXPECT_EQ(tv->caretRect().minY(), 8); // the caret at the composition's cursor, on the first line
+    shot("text-view-composing");
     ASSERT_TRUE(ui.type("中文"));
     EXPECT_EQ(tv->text(), "中文");
     EXPECT_EQ(tv->contentSize().height, height);

@@ -305,11 +305,15 @@ void UITextView::drawRect(const CGRect& rect) {
             if (alignment_ == NSTextAlignmentRight) x += width - line.width;
         }
         const CGFloat y = kTextInset + static_cast<CGFloat>(i) * lineH;
-        if (editing_ && sel.length > 0 && sel.location <= line.end && sel.end() >= line.start) {
+        // What the line covers, with its line break when it ends in one (a selected break shows as a sliver).
+        const bool broken = i + 1 < lines.size() && lines[i + 1].start > line.end;
+        const size_t stop = broken ? line.end + 1 : line.end;
+        if (editing_ && sel.length > 0 && sel.location < stop && sel.end() > line.start) {
             const CGFloat x0 = sel.location <= line.start ? 0 : layout_.offsetInLine(i, sel.location);
-            const CGFloat x1 = sel.end() > line.end ? line.width : layout_.offsetInLine(i, sel.end());
+            const CGFloat x1 =
+                sel.end() >= stop ? line.width + (broken ? 4 : 0) : layout_.offsetInLine(i, sel.end());
             ctx->setFillColor(0.7, 0.8, 1, 1);
-            ctx->fillRect(CGRectMake(x + x0, y, std::max<CGFloat>(x1 - x0, sel.end() > line.end ? 4 : 0), lineH));
+            ctx->fillRect(CGRectMake(x + x0, y, x1 - x0, lineH));
         }
         if (line.byteEnd > line.byteStart) {
             if (textColor_)
