@@ -135,6 +135,11 @@ void WrappedText::reset(std::string_view text, const UIFontPtr& font, CGFloat wi
 }
 
 void WrappedText::replace(std::string_view text, size_t from, size_t oldUnits, size_t newUnits) {
+    if (lines_.empty()) {
+        // Never laid out: there is nothing to keep.
+        reset(text, font_, width_);
+        return;
+    }
     from = std::min(from, advances_.size());
     oldUnits = std::min(oldUnits, advances_.size() - from);
     size_t fromByte = 0;
