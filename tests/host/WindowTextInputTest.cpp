@@ -138,6 +138,16 @@ TEST_F(WindowTextInputTest, EditingKeysTheClipboardAndTheInputMethodReachTheFocu
     EXPECT_EQ(field->markedText(), "");
     EXPECT_EQ(host->textInputRect(), caretInPixels());
 
+    // The input method works while an input has the focus, and starts over when it moves.
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    field->resignFirstResponder();
+    settle();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    settle();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_EQ(host->textInputRect(), caretInPixels());
+
     // Tab and Shift+Tab move between the fields.
     pushKey(SDLK_TAB);
     settle();

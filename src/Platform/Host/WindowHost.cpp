@@ -271,8 +271,17 @@ void WindowHost::keyDown(int keycode, unsigned modifiers) {
 }
 
 void WindowHost::updateTextInputRect() {
+    if (!window_) return;
     const auto caret = caretRect();
-    if (!caret || !window_) return;
+    if (textInputHooks().focusChanges != focusChangesSeen_) {
+        focusChangesSeen_ = textInputHooks().focusChanges;
+        // A composition never follows the focus to another input, and nothing is composed for no input (the
+        // candidates would open at the window's corner).
+        SDL_StopTextInput();
+        if (caret) SDL_StartTextInput();
+        textInputRect_ = {};
+    }
+    if (!caret) return;
     int w = pixelWidth(), h = pixelHeight();
     SDL_GetWindowSize(window_, &w, &h);
     const CGFloat sx = w / kScreenWidth, sy = h / kScreenHeight;

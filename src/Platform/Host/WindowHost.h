@@ -53,7 +53,8 @@ private:
     void wheel(CGFloat dy, CGFloat dx, CGPoint at);
     CGPoint toPoints(int x, int y) const;
     void keyDown(int keycode, unsigned modifiers);
-    // Tells SDL where the caret is when it moved since the last time.
+    // Tells SDL where the caret is when it moved since the last time; starts the input method over when the
+    // focus moved, and keeps it off while no input has the focus.
     void updateTextInputRect();
 
     SDL_Window* window_ = nullptr;
@@ -67,6 +68,7 @@ private:
     CGPoint wheelStep_{};
     bool wheelDown_ = false;
     CGRect textInputRect_{};
+    uint64_t focusChangesSeen_ = UINT64_MAX; // the first pump sets the input method up for the focus it finds
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

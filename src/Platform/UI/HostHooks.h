@@ -37,6 +37,8 @@ struct TextInputHooks {
     // Where the focused input's caret is, in screen points (the input method puts its candidates beside it);
     // nothing when no input has the focus.
     std::function<std::optional<CGRect>()> caretRect;
+    // Counts the focus coming to an input and leaving it: a host starts its input method over when it moves.
+    uint64_t focusChanges = 0;
 };
 inline TextInputHooks& textInputHooks() {
     static TextInputHooks hooks;

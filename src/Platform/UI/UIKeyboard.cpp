@@ -74,6 +74,7 @@ void UIKeyboard::post(const std::string& name, const CGRect& begin, const CGRect
 
 void UIKeyboard::inputDidBecomeFirstResponder(UIResponder* input) {
     installHostHooks();
+    ++tarvel::host::textInputHooks().focusChanges;
     // The keys of this input's keyboard type.
     if (auto* target = dynamic_cast<UITextInputTarget*>(input)) {
         keyboardType_ = target->keyboardType();
@@ -99,6 +100,7 @@ void UIKeyboard::inputDidBecomeFirstResponder(UIResponder* input) {
 
 void UIKeyboard::inputDidResignFirstResponder(UIResponder* input) {
     (void)input;
+    ++tarvel::host::textInputHooks().focusChanges;
     if (!visible_ || isHandingOver()) return;
     const CGRect begin = frame(), end = hiddenFrame();
     post(UIKeyboardWillHideNotification, begin, end);
