@@ -118,12 +118,15 @@ TEST_F(DesktopEditing, ASecureFieldNeverGivesItsTextToTheClipboard) {
     EXPECT_EQ(field->text(), "secretbefore");
 }
 
-TEST_F(DesktopEditing, TextViewsSelectByCharacterAndHomeAndEndKeepToTheWrappedLine) {
+TEST_F(DesktopEditing, TextViewsMoveAndSelectByWrappedLine) {
     auto tv = addTextView();
     ASSERT_TRUE(ui.tap(tv));
     // Three wrapped lines of one paragraph, then a second paragraph.
     ASSERT_TRUE(ui.type("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十\nend"));
-    tv->setSelectedRange({15, 0});
+    // Up from the third line's second character: the second line's, on a wrapped paragraph.
+    tv->setSelectedRange({28, 0});
+    ASSERT_TRUE(ui.key(Key::Up));
+    EXPECT_EQ(tv->selectedRange(), NSMakeRange(15, 0));
     ASSERT_TRUE(ui.key(Key::Home));
     const size_t lineStart = tv->selectedRange().location;
     ASSERT_TRUE(ui.key(Key::End));
@@ -144,7 +147,14 @@ TEST_F(DesktopEditing, TextViewsSelectByCharacterAndHomeAndEndKeepToTheWrappedLi
     ASSERT_TRUE(keys({Key::SelectAll, Key::Paste}));
     EXPECT_EQ(tv->text(), "a\nb");
     EXPECT_EQ(tv->contentSize().height, 2 * 17 + 16);
-    ASSERT_TRUE(keys({Key::SelectLeft, Key::SelectUp, Key::Cut}));
+    // Up and Down go to the nearest place a line up or down; with Shift they select.
+    ASSERT_TRUE(ui.key(Key::Up));
+    EXPECT_EQ(tv->selectedRange(), NSMakeRange(1, 0));
+    ASSERT_TRUE(ui.key(Key::Up)); // above the first line: its start
+    EXPECT_EQ(tv->selectedRange(), NSMakeRange(0, 0));
+    ASSERT_TRUE(keys({Key::Right, Key::Down}));
+    EXPECT_EQ(tv->selectedRange(), NSMakeRange(3, 0));
+    ASSERT_TRUE(keys({Key::SelectUp, Key::Cut}));
     EXPECT_EQ(tv->text(), "a");
     EXPECT_EQ(clipboard(), "\nb");
 }

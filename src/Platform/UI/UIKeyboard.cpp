@@ -244,6 +244,17 @@ void UITextInputTarget::moveToLineEdge(bool end, bool extend) {
     selectionDidChange();
 }
 
+void UITextInputTarget::moveVertically(int direction, bool extend) {
+    if (!extend) {
+        moveCaret(direction);
+        return;
+    }
+    if (auto* buffer = editBuffer()) {
+        buffer->extendSelection(direction);
+        selectionDidChange();
+    }
+}
+
 const std::string& UITextInputTarget::markedText() const {
     static const std::string none;
     return none;
@@ -280,19 +291,22 @@ bool UIKeyboard::pressKey(tarvel::host::Key key) {
         input->deleteForward();
         return true;
     case Key::Left:
-    case Key::Up:
         input->moveCaret(-1);
         return true;
     case Key::Right:
-    case Key::Down:
         input->moveCaret(1);
         return true;
-    case Key::SelectLeft:
+    case Key::Up:
+    case Key::Down:
     case Key::SelectUp:
+    case Key::SelectDown:
+        input->moveVertically(key == Key::Up || key == Key::SelectUp ? -1 : 1,
+                              key == Key::SelectUp || key == Key::SelectDown);
+        return true;
+    case Key::SelectLeft:
         select([](tarvel::ui::TextEditBuffer& b) { b.extendSelection(-1); });
         return true;
     case Key::SelectRight:
-    case Key::SelectDown:
         select([](tarvel::ui::TextEditBuffer& b) { b.extendSelection(1); });
         return true;
     case Key::Home:

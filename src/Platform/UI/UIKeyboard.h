@@ -113,6 +113,8 @@ public:
     // Home and End: the caret (or with `extend` the selection's moving end) to the start or the end of its line
     // (a one-line input's whole text).
     virtual void moveToLineEdge(bool end, bool extend);
+    // Up and Down: a line up or down in a multi-line input (a character back or on in a one-line one).
+    virtual void moveVertically(int direction, bool extend);
     // Whether the selection may leave the input by copy or cut: a secure field's never does.
     virtual bool allowsCopy() const { return true; }
     // An input method's composition, shown at the caret and marked until it is committed (insertText) or ends

@@ -131,6 +131,31 @@ void UITextView::moveToLineEdge(bool end, bool extend) {
     selectionDidChange();
 }
 
+void UITextView::moveVertically(int direction, bool extend) {
+    if (!editing_) return;
+    const NSRange sel = buffer_.selectedRange();
+    const size_t from = extend ? buffer_.activeEnd() : (direction < 0 ? sel.location : sel.end());
+    const size_t line = lineOfCaret(from);
+    size_t to = 0;
+    size_t target = line;
+    if (direction < 0 && line == 0) {
+        to = 0;
+    } else if (direction > 0 && line + 1 >= layout_.lineCount()) {
+        to = buffer_.length();
+        target = layout_.lineCount() - 1;
+    } else {
+        target = direction < 0 ? line - 1 : line + 1;
+        to = layout_.unitAtOffset(target, layout_.offsetInLine(line, from));
+    }
+    if (extend)
+        buffer_.extendSelectionTo(to);
+    else
+        buffer_.setSelectedRange({to, 0});
+    // A place at a wrapped line's end stays on that line.
+    lineEndCaret_ = to == layout_.lines()[target].end ? to : NSNotFound;
+    selectionDidChange();
+}
+
 void UITextView::selectionDidChange() {
     setNeedsDisplay();
     scrollRangeToVisible({buffer_.activeEnd(), 0});

@@ -89,6 +89,8 @@ public:
     void replaceByUser(NSRange range, const std::string& utf8) override { userEdit(range, utf8); }
     // To the ends of the wrapped line the caret stands on.
     void moveToLineEdge(bool end, bool extend) override;
+    // To the nearest place on the line above or below (before the first line: the start; past the last: the end).
+    void moveVertically(int direction, bool extend) override;
     void setMarkedText(const std::string& utf8, size_t cursor) override;
     const std::string& markedText() const override { return marked_; }
     CGRect caretRectInView() const override { return caretRect(); }
