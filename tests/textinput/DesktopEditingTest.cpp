@@ -123,6 +123,9 @@ TEST_F(DesktopEditing, TextViewsMoveAndSelectByWrappedLine) {
     ASSERT_TRUE(ui.tap(tv));
     // Three wrapped lines of one paragraph, then a second paragraph.
     ASSERT_TRUE(ui.type("一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十\nend"));
+    // A tap while editing puts the caret under the finger: the second line, after its third character.
+    ui.tapAt(tv->frame().minX() + 8 + 3 * 14 + 2, tv->frame().minY() + 8 + 17 + 8);
+    EXPECT_EQ(tv->selectedRange(), NSMakeRange(16, 0));
     // Up from the third line's second character: the second line's, on a wrapped paragraph.
     tv->setSelectedRange({28, 0});
     ASSERT_TRUE(ui.key(Key::Up));

@@ -249,10 +249,31 @@ void UITextView::didMoveToWindow() {
 void UITextView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
     auto t = touches.anyObject();
     if (t && editable_ && bounds().contains(t->locationInView(this))) {
-        becomeFirstResponder();
+        // The first tap gives the view the focus (the caret at the end); a tap while editing puts the caret
+        // where the finger was, as in a field.
+        const bool wasEditing = editing_;
+        if (becomeFirstResponder() && wasEditing && marked_.empty()) placeCaret(t->locationInView(this));
         return;
     }
     UIScrollView::touchesEnded(touches, event);
+}
+
+void UITextView::placeCaret(CGPoint p) {
+    const CGFloat lineH = lineHeight();
+    if (lineH <= 0) return;
+    const auto row = static_cast<size_t>(std::max<CGFloat>(0, std::floor((p.y - kTextInset) / lineH)));
+    const size_t line = std::min(row, layout_.lineCount() - 1);
+    const auto& l = layout_.lines()[line];
+    const CGFloat width = std::max<CGFloat>(0, bounds().width() - 2 * kTextInset);
+    CGFloat x = kTextInset;
+    if (l.width < width) {
+        if (alignment_ == NSTextAlignmentCenter) x += (width - l.width) / 2;
+        if (alignment_ == NSTextAlignmentRight) x += width - l.width;
+    }
+    const size_t unit = layout_.unitAtOffset(line, p.x - x);
+    setSelectedRange({unit, 0});
+    lineEndCaret_ = unit == l.end ? unit : NSNotFound;
+    selectionDidChange();
 }
 
 // ---------------------------------------------------------------- user edits

@@ -111,6 +111,8 @@ private:
     CGFloat lineHeight() const;
     // The caret's rectangle for a caret at `unit`, in content coordinates.
     CGRect caretRectAt(size_t unit) const;
+    // The caret to the place nearest to a point in the view's coordinates.
+    void placeCaret(CGPoint point);
     // The line a caret at `unit` stands on: at a wrapped line's end, the next line's start, unless End put it there.
     size_t lineOfCaret(size_t unit) const;
     // A composition ends (committed or given up): the lines go back to the text alone.
