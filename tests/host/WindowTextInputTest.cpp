@@ -5,12 +5,12 @@
 #include "Platform/UI/UITextField.h"
 #include "Platform/UI/UIWindow.h"
 #include "support/TempHome.h"
+#include "support/WindowPump.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,12 +22,10 @@ namespace {
 class WindowTextInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under xvfb-run for the window host)";
         tarvel::host::textInputHooks() = {};
-        host = std::make_unique<WindowHost>(2);
         std::string why;
-        if (!host->open("text input test", &why)) GTEST_SKIP() << "no window could be opened: " << why;
+        host = tarvel::test::openWindowHost("text input test", &why);
+        if (!host) GTEST_SKIP() << why;
         window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
         window->makeKeyAndVisible();
     }
