@@ -59,18 +59,24 @@ bool keyArrives(benchmark::State& state, TypingSet& set) {
     return arrived;
 }
 
+// One key typed (and, untimed, backspaced again) per iteration, with the frame that shows it when `drawn`.
 // range(0): characters; range(1): the kind of text (textOf).
-void BM_KeyIntoLongText(benchmark::State& state) {
+void typeKeys(benchmark::State& state, bool drawn) {
     TypingSet set(static_cast<size_t>(state.range(0)), static_cast<int>(state.range(1)));
     if (!keyArrives(state, set)) return;
     auto& keyboard = UIKeyboard::shared();
     for (auto _ : state) {
         keyboard.insertText("字");
+        if (drawn) set.bench.draw();
         state.PauseTiming();
         keyboard.pressKey(tarvel::host::Key::Backspace);
         state.ResumeTiming();
     }
     benchmark::DoNotOptimize(set.view->contentSize());
+}
+
+void BM_KeyIntoLongText(benchmark::State& state) {
+    typeKeys(state, false);
 }
 BENCHMARK(BM_KeyIntoLongText)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 0, 2}})
@@ -79,16 +85,7 @@ BENCHMARK(BM_KeyIntoLongText)
 
 // The same key and the frame that shows it (the text view's visible lines drawn again at scale 2).
 void BM_KeyAndFrame(benchmark::State& state) {
-    TypingSet set(static_cast<size_t>(state.range(0)), static_cast<int>(state.range(1)));
-    if (!keyArrives(state, set)) return;
-    auto& keyboard = UIKeyboard::shared();
-    for (auto _ : state) {
-        keyboard.insertText("字");
-        set.bench.draw();
-        state.PauseTiming();
-        keyboard.pressKey(tarvel::host::Key::Backspace);
-        state.ResumeTiming();
-    }
+    typeKeys(state, true);
 }
 BENCHMARK(BM_KeyAndFrame)
     ->ArgsProduct({{1000, 100000}, {1, 0, 2}})
