@@ -207,9 +207,10 @@ std::vector<std::shared_ptr<UIResponder>> focusableInputs(const UIView& from) {
             walk(sub);
     };
     walk(window);
+    // By whole points, so that inputs a fraction apart count as side by side.
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        if (std::abs(a.frame.minY() - b.frame.minY()) >= 1) return a.frame.minY() < b.frame.minY();
-        return a.frame.minX() < b.frame.minX() - 1;
+        return std::pair(std::round(a.frame.minY()), std::round(a.frame.minX())) <
+               std::pair(std::round(b.frame.minY()), std::round(b.frame.minX()));
     });
     std::vector<std::shared_ptr<UIResponder>> out;
     for (auto& f : found)
