@@ -121,7 +121,8 @@ public:
     // (empty). `cursor` counts code points into it.
     virtual void setMarkedText(const std::string& utf8, size_t cursor) { (void)utf8, (void)cursor; }
     virtual const std::string& markedText() const;
-    // The caret (at the end of the selection, after what is being composed) in the input's own coordinates.
+    // The caret (at an end of the selection; while composing, at the composition's cursor) in the input's own
+    // coordinates: the input method puts its candidates beside it.
     virtual CGRect caretRectInView() const { return {}; }
     // Which keys the on-screen keyboard shows for the input, and what its return key says.
     virtual UIKeyboardType keyboardType() const { return UIKeyboardTypeDefault; }
@@ -129,8 +130,9 @@ public:
 };
 
 // The stand-in for the on-screen keyboard. A text input that becomes first responder shows it; one that resigns
-// hides it (focus moving straight from one input to another keeps it up). While up it is a plain 216-point
-// area at the bottom of the screen, in a window of its own above the application's windows and below alerts.
+// hides it (focus moving straight from one input to another keeps it up). While up it is a 216-point area at the
+// bottom of the screen with the keys of the focused input's keyboard type (KeyboardKeysView), in a window of its
+// own above the application's windows and below alerts.
 class UIKeyboard {
 public:
     static UIKeyboard& shared();
