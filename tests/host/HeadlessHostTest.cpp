@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptErrors,
                                            BadLine{"tap 不该看见", "no view showing"}, // hidden
                                            BadLine{"tap @x", "whole number"}, BadLine{"tap #nobody", "no view named"},
                                            BadLine{"drag 1 2 3", "X1 Y1 X2 Y2"}, BadLine{"wait -1", "seconds"},
-                                           BadLine{"wait soon", "seconds"}, BadLine{"key f1", "return or backspace"},
+                                           BadLine{"wait soon", "seconds"}, BadLine{"key f1", "one of return"},
                                            BadLine{"type hello", "nothing on screen takes typing"},
                                            BadLine{"shot ../escape", "plain file name"},
                                            BadLine{"dump .hidden", "plain file name"},

@@ -4,6 +4,10 @@
 
 #include "Platform/UI/UISlider.h"
 #include "Platform/UI/UITextField.h"
+#include "support/OnScreenKeyboard.h"
+
+#include <string>
+#include <vector>
 
 namespace thread_test {
 namespace {
@@ -205,6 +209,24 @@ TEST_F(ThreadTest, JumpPanelTakesOnlyPagesOfTheThread) {
 
 // Lists say 5 replies (6 posts) while the thread has 23: the first page sets the count, and the header, the buttons,
 // the field and the slider all follow it.
+// The page field takes its number from the on-screen keyboard's number pad as from the physical keys.
+TEST_F(ThreadTest, ThePageFieldGetsANumberPadThatTypes) {
+    screen = open(listedThread("1001", "37"));
+    ASSERT_TRUE(tap(screen->chooseBtn()));
+    driver->step(0.3);
+    ASSERT_TRUE(screen->pageField()->isFirstResponder());
+    EXPECT_EQ(tarvel::test::onScreenKeyLabels(),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"}));
+    for (const std::string key : {"3", "delete", "2"}) {
+        const CGPoint p = tarvel::test::onScreenKeyCentre(key);
+        driver->tapAt(p.x, p.y);
+    }
+    EXPECT_EQ(screen->pageField()->text(), "2");
+    ASSERT_TRUE(tap(screen->jumpBtn()));
+    settle();
+    EXPECT_EQ(pagesAsked().back(), (PageAsked{"1", "10", "-"}));
+}
+
 TEST_F(ThreadTest, LaggingListCountIsReplacedByTheFirstPage) {
     auto thread = listedThread("1074", "6", "周末江滨绿道骑行活动报名", "城事杂谈", "8");
     screen = open(thread);

@@ -111,6 +111,25 @@ TEST_F(WriterTest, SubjectLimitTable) {
     EXPECT_FALSE(writer->sendBtn()->isEnabled());
 }
 
+// The desktop's paste goes through the same limit as typing, and Tab goes on from the subject to the body.
+TEST_F(WriterTest, APasteFromTheClipboardKeepsTheSubjectLimitAndTabGoesOnToTheBody) {
+    tarvel::host::useProcessClipboard();
+    logInOnScreen(kMember);
+    writer = openWriter(0, board("10", "城事杂谈"));
+    auto subject = writer->subject();
+    ASSERT_TRUE(subject);
+    ASSERT_TRUE(driver->tap(subject));
+    ASSERT_TRUE(driver->type(repeat("a", 38)));
+    tarvel::host::clipboard().setText("12345");
+    ASSERT_TRUE(driver->key(tarvel::host::Key::Paste));
+    EXPECT_EQ(subject->text(), repeat("a", 38) + "12");
+    EXPECT_EQ(writer->limitLb()->text(), "0");
+    ASSERT_TRUE(driver->key(tarvel::host::Key::Tab));
+    ASSERT_TRUE(writer->content()->isFirstResponder());
+    ASSERT_TRUE(driver->key(tarvel::host::Key::Paste));
+    EXPECT_EQ(writer->content()->text(), "12345");
+}
+
 TEST_F(WriterTest, ChecksComeInOrderAndSendNothing) {
     logInOnScreen(kMember);
     writer = openWriter(0, board("10", "城事杂谈", {{"1", "新闻"}, {"2", "爆料"}}));

@@ -53,6 +53,24 @@ inline size_t utf8SequenceLength(std::string_view s, size_t i) {
     return n;
 }
 
+// The code point starting at s[i] (U+FFFD for an invalid byte) and, in *length, its bytes.
+inline char32_t decodeUtf8(std::string_view s, size_t i, size_t* length) {
+    const size_t n = utf8SequenceLength(s, i);
+    *length = n;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (n == 1) return c < 0x80 ? c : 0xFFFD;
+    char32_t cp = c & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return cp;
+}
+// Whether a code point belongs to the character before it: a combining mark, a variation selector, a skin tone,
+// the keycap mark, a tag character. Editing and line breaking never separate it from that character.
+inline bool extendsCharacter(char32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
+           cp == 0x20E3 || (cp >= 0xE0020 && cp <= 0xE007F) || (cp >= 0xE0100 && cp <= 0xE01EF);
+}
+
 // Whether the text is well-formed UTF-8.
 bool isValidUtf8(std::string_view s);
 // Invalid sequences replaced by U+FFFD.

@@ -229,13 +229,24 @@ bool HeadlessHost::runCommand(const std::string& rawLine, const fs::path& outDir
         return true;
     }
     if (cmd == "key") {
-        Key key;
-        if (arg == "return")
-            key = Key::Return;
-        else if (arg == "backspace")
-            key = Key::Backspace;
-        else
-            return fail(error, "key needs return or backspace, not \"" + arg + "\"");
+        static const std::vector<std::pair<std::string, Key>> kKeys = {
+            {"return", Key::Return},          {"backspace", Key::Backspace},   {"delete", Key::Delete},
+            {"tab", Key::Tab},                {"shift+tab", Key::BackTab},     {"escape", Key::Escape},
+            {"left", Key::Left},              {"right", Key::Right},           {"up", Key::Up},
+            {"down", Key::Down},              {"home", Key::Home},             {"end", Key::End},
+            {"shift+left", Key::SelectLeft},  {"shift+right", Key::SelectRight}, {"shift+up", Key::SelectUp},
+            {"shift+down", Key::SelectDown},  {"shift+home", Key::SelectHome}, {"shift+end", Key::SelectEnd},
+            {"ctrl+a", Key::SelectAll},       {"ctrl+c", Key::Copy},           {"ctrl+x", Key::Cut},
+            {"ctrl+v", Key::Paste},
+        };
+        auto known = std::find_if(kKeys.begin(), kKeys.end(), [&](const auto& k) { return k.first == arg; });
+        if (known == kKeys.end()) {
+            std::string names;
+            for (const auto& k : kKeys)
+                names += (names.empty() ? "" : ", ") + k.first;
+            return fail(error, "key needs one of " + names + ", not \"" + arg + "\"");
+        }
+        const Key key = known->second;
         if (!pressKey(key)) return fail(error, "nothing on screen takes the key " + arg);
         loop.runUntilIdle();
         return true;

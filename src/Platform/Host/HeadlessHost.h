@@ -50,7 +50,9 @@ public:
     bool idle(double limitSeconds = 30);
 
     // The script runner. One command a line; blank lines and lines starting with "#" are skipped:
-    //   tap TEXT | tap @TAG | tap #OUTLET | tap X Y | drag X1 Y1 X2 Y2 | type TEXT | key return|backspace
+    //   tap TEXT | tap @TAG | tap #OUTLET | tap X Y | drag X1 Y1 X2 Y2 | type TEXT | key NAME (return, backspace,
+    //   delete, tab, shift+tab, escape, left, right, up, down, home, end, shift+ an arrow, home or end, ctrl+a,
+    //   ctrl+c, ctrl+x, ctrl+v)
     //   wait SECONDS | idle | shot NAME | dump NAME
     // shot and dump write NAME.png and NAME.txt into `outDir`. Stops at the first failing command and answers
     // false, with "FILE:LINE: reason" in *error.

@@ -254,6 +254,16 @@ bool Host::pressKey(Key key) {
     return hook && hook(key);
 }
 
+bool Host::setMarkedText(const std::string& utf8, size_t cursor) {
+    auto& hook = textInputHooks().setMarkedText;
+    return hook && hook(utf8, cursor);
+}
+
+std::optional<CGRect> Host::caretRect() const {
+    auto& hook = textInputHooks().caretRect;
+    return hook ? hook() : std::nullopt;
+}
+
 // ---- facts and dumps
 
 CGRect screenFrameOf(const UIView& view) {

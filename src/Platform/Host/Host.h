@@ -57,6 +57,10 @@ public:
     // Typing and keys for the focused text input (TextInputHooks); false when nobody took them.
     bool insertText(const std::string& utf8);
     bool pressKey(Key key);
+    // An input method's composition for the focused input (empty: it ended); `cursor` in code points.
+    bool setMarkedText(const std::string& utf8, size_t cursor);
+    // The focused input's caret in screen points, when an input has the focus.
+    std::optional<CGRect> caretRect() const;
 
     // The topmost visible window that takes a touch at this screen point.
     std::shared_ptr<UIWindow> windowAt(CGPoint point) const;

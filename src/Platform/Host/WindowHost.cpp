@@ -96,7 +96,17 @@ bool WindowHost::open(const std::string& title, std::string* error) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixelWidth(),
                                  pixelHeight());
     if (!texture_) return fail(std::string("no texture: ") + SDL_GetError());
+    // An input method's long compositions come whole, not cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     SDL_StartTextInput();
+    // The text inputs copy to and paste from the desktop's clipboard.
+    clipboard() = {[] {
+                       char* text = SDL_GetClipboardText();
+                       std::string out = text ? text : "";
+                       SDL_free(text);
+                       return out;
+                   },
+                   [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }};
     quit_ = false;
     return true;
 }
@@ -106,6 +116,7 @@ void WindowHost::close() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) {
         SDL_StopTextInput();
+        useProcessClipboard();
         SDL_DestroyWindow(window_);
     }
     texture_ = nullptr;
@@ -222,43 +233,103 @@ void WindowHost::handleEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         insertText(e.text.text);
         break;
+    case SDL_TEXTEDITING:
+        setMarkedText(e.edit.text, static_cast<size_t>(std::max(0, e.edit.start)));
+        break;
+    case SDL_TEXTEDITING_EXT:
+        if (e.editExt.text) setMarkedText(e.editExt.text, static_cast<size_t>(std::max(0, e.editExt.start)));
+        SDL_free(e.editExt.text);
+        break;
     case SDL_KEYDOWN:
-        switch (e.key.keysym.sym) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            pressKey(Key::Return);
-            break;
-        case SDLK_BACKSPACE:
-            pressKey(Key::Backspace);
-            break;
-        case SDLK_DELETE:
-            pressKey(Key::Delete);
-            break;
-        case SDLK_TAB:
-            pressKey(Key::Tab);
-            break;
-        case SDLK_ESCAPE:
-            pressKey(Key::Escape);
-            break;
-        case SDLK_LEFT:
-            pressKey(Key::Left);
-            break;
-        case SDLK_RIGHT:
-            pressKey(Key::Right);
-            break;
-        case SDLK_UP:
-            pressKey(Key::Up);
-            break;
-        case SDLK_DOWN:
-            pressKey(Key::Down);
-            break;
-        default:
-            break;
-        }
+        keyDown(e.key.keysym.sym, e.key.keysym.mod);
         break;
     default:
         break;
     }
+}
+
+void WindowHost::keyDown(int keycode, unsigned modifiers) {
+    const bool shift = (modifiers & KMOD_SHIFT) != 0;
+    if ((modifiers & KMOD_CTRL) && !(modifiers & KMOD_ALT)) {
+        switch (keycode) {
+        case SDLK_a:
+            pressKey(Key::SelectAll);
+            return;
+        case SDLK_c:
+            pressKey(Key::Copy);
+            return;
+        case SDLK_x:
+            pressKey(Key::Cut);
+            return;
+        case SDLK_v:
+            pressKey(Key::Paste);
+            return;
+        default:
+            break;
+        }
+    }
+    switch (keycode) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        pressKey(Key::Return);
+        break;
+    case SDLK_BACKSPACE:
+        pressKey(Key::Backspace);
+        break;
+    case SDLK_DELETE:
+        pressKey(Key::Delete);
+        break;
+    case SDLK_TAB:
+        pressKey(shift ? Key::BackTab : Key::Tab);
+        break;
+    case SDLK_ESCAPE:
+        pressKey(Key::Escape);
+        break;
+    case SDLK_LEFT:
+        pressKey(shift ? Key::SelectLeft : Key::Left);
+        break;
+    case SDLK_RIGHT:
+        pressKey(shift ? Key::SelectRight : Key::Right);
+        break;
+    case SDLK_UP:
+        pressKey(shift ? Key::SelectUp : Key::Up);
+        break;
+    case SDLK_DOWN:
+        pressKey(shift ? Key::SelectDown : Key::Down);
+        break;
+    case SDLK_HOME:
+        pressKey(shift ? Key::SelectHome : Key::Home);
+        break;
+    case SDLK_END:
+        pressKey(shift ? Key::SelectEnd : Key::End);
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowHost::updateTextInputRect() {
+    if (!window_) return;
+    const auto caret = caretRect();
+    if (textInputHooks().focusChanges != focusChangesSeen_) {
+        focusChangesSeen_ = textInputHooks().focusChanges;
+        // A composition never follows the focus to another input, and nothing is composed for no input (the
+        // candidates would open at the window's corner).
+        SDL_StopTextInput();
+        if (caret) SDL_StartTextInput();
+        textInputRect_ = {};
+    }
+    if (!caret) return;
+    int w = pixelWidth(), h = pixelHeight();
+    SDL_GetWindowSize(window_, &w, &h);
+    const CGFloat sx = w / kScreenWidth, sy = h / kScreenHeight;
+    const CGRect r = CGRectMake(std::floor(caret->minX() * sx), std::floor(caret->minY() * sy),
+                                std::ceil(caret->width() * sx), std::ceil(caret->height() * sy));
+    if (r == textInputRect_) return;
+    textInputRect_ = r;
+    SDL_Rect rect{static_cast<int>(r.minX()), static_cast<int>(r.minY()), static_cast<int>(r.width()),
+                  static_cast<int>(r.height())};
+    SDL_SetTextInputRect(&rect);
 }
 
 bool WindowHost::presentIfNeeded() {
@@ -294,6 +365,7 @@ bool WindowHost::pump(double maxWait) {
             handleEvent(e);
     }
     loop.runUntilIdle();
+    updateTextInputRect();
     presentIfNeeded();
     return !quit_;
 }

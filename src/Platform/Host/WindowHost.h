@@ -38,6 +38,9 @@ public:
 
     // Feeds one SDL event as the event loop would (tests push synthetic events through SDL's queue instead).
     void handleEvent(const SDL_Event& event);
+    // The focused input's caret as last given to SDL for the input method's candidates, in window coordinates
+    // (zero before any input had the focus).
+    CGRect textInputRect() const { return textInputRect_; }
 
     // The scale TARVEL_SCALE asks for (a number from 1 to 4), else `fallback`.
     static CGFloat scaleFromEnvironment(CGFloat fallback = 2);
@@ -53,6 +56,10 @@ private:
     // Puts the last frame drawn on the window again.
     void showFrame();
     CGPoint toPoints(int x, int y) const;
+    void keyDown(int keycode, unsigned modifiers);
+    // Tells SDL where the caret is when it moved since the last time; starts the input method over when the
+    // focus moved, and keeps it off while no input has the focus.
+    void updateTextInputRect();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -64,6 +71,8 @@ private:
     CGPoint wheelAt_{};
     CGPoint wheelStep_{};
     bool wheelDown_ = false;
+    CGRect textInputRect_{};
+    uint64_t focusChangesSeen_ = UINT64_MAX; // the first pump sets the input method up for the focus it finds
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -3,10 +3,13 @@
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/CGContext.h"
+#include "Platform/UI/KeyboardKeysView.h"
 #include "Platform/UI/UIResponder.h"
 #include "Platform/UI/UIWindow.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -14,54 +17,6 @@ constexpr CGFloat kScreenWidth = 320;
 constexpr CGFloat kScreenHeight = 480;
 // Above the application's windows, below the alerts.
 constexpr double kKeyboardWindowLevel = 10;
-
-// The plain key area: rows of blank keys on a grey panel, the candidate row above them when it shows.
-class KeyboardKeysView : public UIView {
-public:
-    explicit KeyboardKeysView(const CGRect& frame) : UIView(frame) {
-        setBackgroundColor(UIColor::colorWithRed(0.82, 0.84, 0.87, 1));
-    }
-    std::string className() const override { return "UIKeyboard"; }
-    void setCandidateBar(bool shown) {
-        candidate_ = shown;
-        setNeedsDisplay();
-    }
-    void drawRect(const CGRect& rect) override {
-        (void)rect;
-        CGContextRef ctx = UIGraphicsGetCurrentContext();
-        if (!ctx) return;
-        CGFloat top = 0;
-        if (candidate_) {
-            ctx->setFillColor(0.95, 0.95, 0.96, 1);
-            ctx->fillRect(CGRectMake(0, 0, bounds().width(), UIKeyboard::kCandidateBarHeight));
-            top = UIKeyboard::kCandidateBarHeight;
-        }
-        // Four rows of keys: 10, 9, 7 (between shift and delete) and the space bar row.
-        const CGFloat rowH = 54, keyH = 42, gap = 6;
-        const CGFloat keyW = (kScreenWidth - 11 * gap) / 10;
-        ctx->setFillColor(1, 1, 1, 1);
-        auto key = [&](CGFloat x, CGFloat y, CGFloat w) {
-            ctx->beginPath();
-            ctx->addRoundedRect(CGRectMake(x, y, w, keyH), 5);
-            ctx->fillPath();
-        };
-        for (int row = 0; row < 3; ++row) {
-            const int n = 10 - (row == 1 ? 1 : 0) - (row == 2 ? 3 : 0);
-            const CGFloat width = n * keyW + (n - 1) * gap;
-            CGFloat x = (kScreenWidth - width) / 2;
-            const CGFloat y = top + gap + row * rowH;
-            for (int i = 0; i < n; ++i, x += keyW + gap)
-                key(x, y, keyW);
-        }
-        const CGFloat y = top + gap + 3 * rowH;
-        key(gap, y, 2 * keyW + gap);
-        key(3 * keyW + 4 * gap, y, 5 * keyW + 4 * gap);
-        key(kScreenWidth - gap - 2 * keyW - gap, y, 2 * keyW + gap);
-    }
-
-private:
-    bool candidate_ = false;
-};
 
 UITextInputTarget* focusedInput() {
     auto responder = UIResponder::currentFirstResponder();
@@ -118,8 +73,15 @@ void UIKeyboard::post(const std::string& name, const CGRect& begin, const CGRect
 }
 
 void UIKeyboard::inputDidBecomeFirstResponder(UIResponder* input) {
-    (void)input;
     installHostHooks();
+    ++tarvel::host::textInputHooks().focusChanges;
+    // The keys of this input's keyboard type.
+    if (auto* target = dynamic_cast<UITextInputTarget*>(input)) {
+        keyboardType_ = target->keyboardType();
+        returnKeyType_ = target->returnKeyType();
+    }
+    if (auto keys = std::dynamic_pointer_cast<tarvel::ui::KeyboardKeysView>(keys_))
+        keys->prepare(keyboardType_, returnKeyType_);
     const CGRect end = frame();
     if (visible_) {
         // Focus moved to another input with the keyboard up: it says so again, from where it already is.
@@ -138,6 +100,7 @@ void UIKeyboard::inputDidBecomeFirstResponder(UIResponder* input) {
 
 void UIKeyboard::inputDidResignFirstResponder(UIResponder* input) {
     (void)input;
+    ++tarvel::host::textInputHooks().focusChanges;
     if (!visible_ || isHandingOver()) return;
     const CGRect begin = frame(), end = hiddenFrame();
     post(UIKeyboardWillHideNotification, begin, end);
@@ -166,11 +129,13 @@ void UIKeyboard::showWindow(bool animated) {
         window_->setWindowLevel(kKeyboardWindowLevel);
         window_->setBackgroundColor(UIColor::clearColor());
         window_->setClipsToBounds(true);
-        keys_ = std::make_shared<KeyboardKeysView>(CGRectMake(0, 0, f.width(), f.height()));
+        auto keys = std::make_shared<tarvel::ui::KeyboardKeysView>(CGRectMake(0, 0, f.width(), f.height()));
+        keys->prepare(keyboardType_, returnKeyType_);
+        keys_ = keys;
         window_->addSubview(keys_);
     }
     window_->setFrame(f);
-    if (auto keys = std::dynamic_pointer_cast<KeyboardKeysView>(keys_)) keys->setCandidateBar(candidateBar_);
+    if (auto keys = std::dynamic_pointer_cast<tarvel::ui::KeyboardKeysView>(keys_)) keys->setCandidateBar(candidateBar_);
     window_->makeVisible();
     if (animated && UIView::areAnimationsEnabled()) {
         // Slides up from below the screen; the model frame is final at once.
@@ -200,10 +165,122 @@ bool UIKeyboard::insertText(const std::string& utf8) {
     return true;
 }
 
+bool UIKeyboard::setMarkedText(const std::string& utf8, size_t cursor) {
+    auto* input = focusedInput();
+    if (!input) return false;
+    input->setMarkedText(utf8, cursor);
+    return true;
+}
+
+std::optional<CGRect> UIKeyboard::caretRectOnScreen() const {
+    auto responder = UIResponder::currentFirstResponder();
+    auto* input = dynamic_cast<UITextInputTarget*>(responder.get());
+    auto* view = dynamic_cast<UIView*>(responder.get());
+    if (!input || !view) return std::nullopt;
+    auto window = view->window();
+    if (!window) return std::nullopt;
+    CGRect r = view->convertRectToView(input->caretRectInView(), nullptr);
+    if (window.get() != view) {
+        r.origin.x += window->frame().origin.x;
+        r.origin.y += window->frame().origin.y;
+    }
+    return r;
+}
+
+namespace {
+
+// The text inputs of the focused input's window that could take the focus, in reading order (top to bottom,
+// then left to right; the tree's order where they share a place).
+std::vector<std::shared_ptr<UIResponder>> focusableInputs(const UIView& from) {
+    struct Found {
+        std::shared_ptr<UIResponder> input;
+        CGRect frame;
+    };
+    std::vector<Found> found;
+    auto window = from.window();
+    if (!window) return {};
+    std::function<void(const std::shared_ptr<UIView>&)> walk = [&](const std::shared_ptr<UIView>& v) {
+        if (v->isHidden() || v->alpha() < 0.01 || !v->isUserInteractionEnabled()) return;
+        if (dynamic_cast<UITextInputTarget*>(v.get()) && (v.get() == &from || v->canBecomeFirstResponder()))
+            found.push_back({v, v->convertRectToView(v->bounds(), nullptr)});
+        for (const auto& sub : v->subviews())
+            walk(sub);
+    };
+    walk(window);
+    // By whole points, so that inputs a fraction apart count as side by side.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return std::pair(std::round(a.frame.minY()), std::round(a.frame.minX())) <
+               std::pair(std::round(b.frame.minY()), std::round(b.frame.minX()));
+    });
+    std::vector<std::shared_ptr<UIResponder>> out;
+    for (auto& f : found)
+        out.push_back(f.input);
+    return out;
+}
+
+// Tab and Shift+Tab: the focus goes to the next (previous) input of the screen, round to the first (last).
+void moveFocus(UIView& from, int direction) {
+    auto inputs = focusableInputs(from);
+    const auto n = static_cast<std::ptrdiff_t>(inputs.size());
+    std::ptrdiff_t at = 0;
+    while (at < n && inputs[static_cast<size_t>(at)].get() != &from)
+        ++at;
+    if (at == n) return;
+    for (std::ptrdiff_t step = 1; step < n; ++step) {
+        auto& next = inputs[static_cast<size_t>(((at + direction * step) % n + n) % n)];
+        if (next->becomeFirstResponder()) return;
+    }
+}
+
+} // namespace
+
+void UITextInputTarget::moveToLineEdge(bool end, bool extend) {
+    auto* buffer = editBuffer();
+    if (!buffer) return;
+    const size_t to = end ? buffer->length() : 0;
+    if (extend)
+        buffer->extendSelectionTo(to);
+    else
+        buffer->setSelectedRange({to, 0});
+    selectionDidChange();
+}
+
+void UITextInputTarget::moveVertically(int direction, bool extend) {
+    if (!extend) {
+        moveCaret(direction);
+        return;
+    }
+    if (auto* buffer = editBuffer()) {
+        buffer->extendSelection(direction);
+        selectionDidChange();
+    }
+}
+
+const std::string& UITextInputTarget::markedText() const {
+    static const std::string none;
+    return none;
+}
+
 bool UIKeyboard::pressKey(tarvel::host::Key key) {
     auto* input = focusedInput();
     if (!input) return false;
+    // While an input method composes, its keys are its own (SDL hands them over too).
+    if (!input->markedText().empty()) return true;
+    auto keep = UIResponder::currentFirstResponder();
     using tarvel::host::Key;
+    auto* buffer = input->editBuffer();
+    auto select = [&](const std::function<void(tarvel::ui::TextEditBuffer&)>& change) {
+        if (!buffer) return;
+        change(*buffer);
+        input->selectionDidChange();
+    };
+    auto copy = [&] {
+        if (!buffer || buffer->selectedRange().length == 0 || !input->allowsCopy()) return false;
+        const NSRange r = buffer->selectedRange();
+        const size_t from = buffer->byteOfUnit(r.location);
+        tarvel::host::clipboard().setText(buffer->text().substr(from, buffer->byteOfUnit(r.end()) - from));
+        return true;
+    };
     switch (key) {
     case Key::Return:
         input->returnKeyPressed();
@@ -215,17 +292,50 @@ bool UIKeyboard::pressKey(tarvel::host::Key key) {
         input->deleteForward();
         return true;
     case Key::Left:
-    case Key::Up:
         input->moveCaret(-1);
         return true;
     case Key::Right:
-    case Key::Down:
         input->moveCaret(1);
+        return true;
+    case Key::Up:
+    case Key::Down:
+    case Key::SelectUp:
+    case Key::SelectDown:
+        input->moveVertically(key == Key::Up || key == Key::SelectUp ? -1 : 1,
+                              key == Key::SelectUp || key == Key::SelectDown);
+        return true;
+    case Key::SelectLeft:
+        select([](tarvel::ui::TextEditBuffer& b) { b.extendSelection(-1); });
+        return true;
+    case Key::SelectRight:
+        select([](tarvel::ui::TextEditBuffer& b) { b.extendSelection(1); });
+        return true;
+    case Key::Home:
+    case Key::End:
+    case Key::SelectHome:
+    case Key::SelectEnd:
+        input->moveToLineEdge(key == Key::End || key == Key::SelectEnd, key == Key::SelectHome || key == Key::SelectEnd);
+        return true;
+    case Key::SelectAll:
+        select([](tarvel::ui::TextEditBuffer& b) { b.setSelectedRange({0, b.length()}); });
+        return true;
+    case Key::Copy:
+        copy();
+        return true;
+    case Key::Cut:
+        if (copy()) input->replaceByUser(buffer->selectedRange(), "");
+        return true;
+    case Key::Paste: {
+        const std::string text = tarvel::host::clipboard().text();
+        if (!text.empty()) input->insertText(text);
+        return true;
+    }
+    case Key::Tab:
+    case Key::BackTab:
+        if (auto* view = dynamic_cast<UIView*>(keep.get())) moveFocus(*view, key == Key::Tab ? 1 : -1);
         return true;
     case Key::Escape:
         return input->escapePressed();
-    case Key::Tab:
-        return false;
     }
     return false;
 }
@@ -234,6 +344,10 @@ void UIKeyboard::installHostHooks() {
     auto& hooks = tarvel::host::textInputHooks();
     hooks.insertText = [](const std::string& utf8) { return UIKeyboard::shared().insertText(utf8); };
     hooks.pressKey = [](tarvel::host::Key key) { return UIKeyboard::shared().pressKey(key); };
+    hooks.setMarkedText = [](const std::string& utf8, size_t cursor) {
+        return UIKeyboard::shared().setMarkedText(utf8, cursor);
+    };
+    hooks.caretRect = [] { return UIKeyboard::shared().caretRectOnScreen(); };
 }
 
 // ---------------------------------------------------------------- the editing core
@@ -242,16 +356,8 @@ namespace tarvel::ui {
 
 namespace {
 
-// The code point at byte i (U+FFFD for an invalid byte) and its length.
 char32_t decodeAt(std::string_view s, size_t i, size_t* len) {
-    const size_t n = text::utf8SequenceLength(s, i);
-    *len = n;
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (n == 1) return c < 0x80 ? c : 0xFFFD;
-    char32_t cp = c & (0xFF >> (n + 1));
-    for (size_t k = 1; k < n; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return cp;
+    return text::decodeUtf8(s, i, len);
 }
 
 // The start of the code point that ends at byte `end` (> 0).
@@ -266,8 +372,7 @@ size_t previousStart(std::string_view s, size_t end) {
 }
 
 bool isExtender(char32_t cp) {
-    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
-           cp == 0x20E3 || (cp >= 0xE0020 && cp <= 0xE007F) || (cp >= 0xE0100 && cp <= 0xE01EF);
+    return text::extendsCharacter(cp);
 }
 bool isRegionalIndicator(char32_t cp) {
     return cp >= 0x1F1E6 && cp <= 0x1F1FF;
@@ -278,33 +383,74 @@ constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 void TextEditBuffer::setText(std::string text) {
     text_ = std::move(text);
-    selection_ = {length(), 0};
+    valid_ = text::isValidUtf8(text_);
+    length_ = text::utf16Length(text_);
+    hintUnit_ = hintByte_ = 0;
+    selection_ = {length_, 0};
+    anchor_ = length_;
 }
 
-size_t TextEditBuffer::length() const {
-    return text::utf16Length(text_);
+size_t TextEditBuffer::byteOfUnit(size_t unit) const {
+    if (!valid_) return text::byteOffsetOfUtf16(text_, unit);
+    // From the last place asked (edits and caret moves stay near it), walking whole characters.
+    size_t u = hintUnit_, b = hintByte_;
+    if (unit < u / 2) u = b = 0;
+    while (u > unit && b > 0) {
+        b = previousStart(text_, b);
+        u -= text::utf8SequenceLength(text_, b) == 4 ? 2 : 1;
+    }
+    while (b < text_.size()) {
+        const size_t n = text::utf8SequenceLength(text_, b);
+        const size_t units = n == 4 ? 2 : 1;
+        // An offset inside a surrogate pair belongs to the pair's start.
+        if (u + units > unit) break;
+        u += units;
+        b += n;
+    }
+    hintUnit_ = u;
+    hintByte_ = b;
+    return b;
+}
+
+size_t TextEditBuffer::unitOfByte(size_t byte) const {
+    if (!valid_) return text::utf16OffsetOfByte(text_, byte);
+    size_t u = hintUnit_, b = hintByte_;
+    if (byte < b / 2) u = b = 0;
+    while (b > byte) {
+        b = previousStart(text_, b);
+        u -= text::utf8SequenceLength(text_, b) == 4 ? 2 : 1;
+    }
+    while (b < text_.size()) {
+        const size_t n = text::utf8SequenceLength(text_, b);
+        if (b + n > byte) break;
+        u += n == 4 ? 2 : 1;
+        b += n;
+    }
+    hintUnit_ = u;
+    hintByte_ = b;
+    return u;
 }
 
 void TextEditBuffer::setSelectedRange(NSRange range) {
     selection_ = wholeCharacters(range);
+    anchor_ = selection_.location;
 }
 
 NSRange TextEditBuffer::wholeCharacters(NSRange range) const {
-    const size_t total = length();
+    const size_t total = length_;
     const size_t from = std::min(range.location, total);
     const size_t to = std::min(total, from + std::min(range.length, total - from));
     // An offset inside a surrogate pair maps to the pair's start: the start stays there, the end takes the pair.
-    const size_t start = text::utf16OffsetOfByte(text_, text::byteOffsetOfUtf16(text_, from));
-    size_t endByte = text::byteOffsetOfUtf16(text_, to);
-    if (text::utf16OffsetOfByte(text_, endByte) < to) endByte += text::utf8SequenceLength(text_, endByte);
-    const size_t end = text::utf16OffsetOfByte(text_, endByte);
+    const size_t start = unitOfByte(byteOfUnit(from));
+    size_t endByte = byteOfUnit(to);
+    if (unitOfByte(endByte) < to) endByte += text::utf8SequenceLength(text_, endByte);
+    const size_t end = unitOfByte(endByte);
     return {start, std::max(end, start) - start};
 }
 
-NSRange TextEditBuffer::rangeForDeleteBackward() const {
-    if (selection_.length > 0) return selection_;
-    const size_t caretByte = text::byteOffsetOfUtf16(text_, selection_.location);
-    if (caretByte == 0) return {0, 0};
+size_t TextEditBuffer::previousCharacter(size_t unit) const {
+    const size_t caretByte = byteOfUnit(unit);
+    if (caretByte == 0) return 0;
     size_t start = previousStart(text_, caretByte);
     size_t len = 0;
     char32_t cp = decodeAt(text_, start, &len);
@@ -335,43 +481,68 @@ NSRange TextEditBuffer::rangeForDeleteBackward() const {
         }
         if (runBefore % 2 == 1) start = previousStart(text_, start);
     }
-    const size_t from = text::utf16OffsetOfByte(text_, start);
-    return {from, selection_.location - from};
+    return unitOfByte(start);
 }
 
-NSRange TextEditBuffer::rangeForDeleteForward() const {
-    if (selection_.length > 0) return selection_;
-    const size_t caretByte = text::byteOffsetOfUtf16(text_, selection_.location);
-    if (caretByte >= text_.size()) return {selection_.location, 0};
+size_t TextEditBuffer::nextCharacter(size_t unit) const {
+    const size_t caretByte = byteOfUnit(unit);
+    if (caretByte >= text_.size()) return length_;
     size_t len = 0;
     size_t end = caretByte;
     decodeAt(text_, end, &len);
     end += len;
     while (end < text_.size() && isExtender(decodeAt(text_, end, &len)))
         end += len;
-    return {selection_.location, text::utf16OffsetOfByte(text_, end) - selection_.location};
+    return unitOfByte(end);
+}
+
+NSRange TextEditBuffer::rangeForDeleteBackward() const {
+    if (selection_.length > 0) return selection_;
+    const size_t from = previousCharacter(selection_.location);
+    return {from, selection_.location - from};
+}
+
+NSRange TextEditBuffer::rangeForDeleteForward() const {
+    if (selection_.length > 0) return selection_;
+    return {selection_.location, nextCharacter(selection_.location) - selection_.location};
 }
 
 void TextEditBuffer::replace(NSRange range, std::string_view replacement) {
     const NSRange r = wholeCharacters(range);
-    const size_t from = text::byteOffsetOfUtf16(text_, r.location);
-    const size_t to = text::byteOffsetOfUtf16(text_, r.end());
+    const size_t from = byteOfUnit(r.location);
+    const size_t to = byteOfUnit(r.end());
     text_.replace(from, to - from, replacement);
-    selection_ = {r.location + text::utf16Length(replacement), 0};
+    const size_t units = text::utf16Length(replacement);
+    if (valid_) valid_ = text::isValidUtf8(replacement);
+    length_ = length_ - r.length + units;
+    hintUnit_ = r.location;
+    hintByte_ = from;
+    selection_ = {r.location + units, 0};
+    anchor_ = selection_.location;
 }
 
 void TextEditBuffer::moveCaret(int direction) {
     if (selection_.length > 0) {
         selection_ = {direction < 0 ? selection_.location : selection_.end(), 0};
-        return;
-    }
-    if (direction < 0) {
-        const NSRange back = rangeForDeleteBackward();
-        selection_ = {back.location, 0};
     } else {
-        const NSRange fwd = rangeForDeleteForward();
-        selection_ = {fwd.end(), 0};
+        const size_t at = direction < 0 ? previousCharacter(selection_.location) : nextCharacter(selection_.location);
+        selection_ = {at, 0};
     }
+    anchor_ = selection_.location;
+}
+
+size_t TextEditBuffer::activeEnd() const {
+    return anchor_ == selection_.location ? selection_.end() : selection_.location;
+}
+
+void TextEditBuffer::extendSelectionTo(size_t unit) {
+    const size_t to = unitOfByte(byteOfUnit(std::min(unit, length_)));
+    selection_ = {std::min(anchor_, to), std::max(anchor_, to) - std::min(anchor_, to)};
+}
+
+void TextEditBuffer::extendSelection(int direction) {
+    const size_t active = activeEnd();
+    extendSelectionTo(direction < 0 ? previousCharacter(active) : nextCharacter(active));
 }
 
 } // namespace tarvel::ui

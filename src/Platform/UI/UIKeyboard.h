@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class UIResponder;
 class UIWindow;
 class UIView;
+namespace tarvel::ui {
+class TextEditBuffer;
+}
 
 // A run of UTF-16 units, as every text range of the text inputs counts.
 struct NSRange {
@@ -98,11 +102,37 @@ public:
     virtual void moveCaret(int direction) { (void)direction; }
     // Escape: false when the input does nothing with it (none of the platform's inputs does).
     virtual bool escapePressed() { return false; }
+
+    // --- desktop editing: the keyboard's selection, line, clipboard and composition keys work through these.
+    // The text and selection being edited; nil while the input is not being edited.
+    virtual tarvel::ui::TextEditBuffer* editBuffer() { return nullptr; }
+    // The keyboard moved the selection: redraw, keep it in view, tell the delegate.
+    virtual void selectionDidChange() {}
+    // A user's edit (a cut), through the input's change rules as typing goes.
+    virtual void replaceByUser(NSRange range, const std::string& utf8) { (void)range, (void)utf8; }
+    // Home and End: the caret (or with `extend` the selection's moving end) to the start or the end of its line
+    // (a one-line input's whole text).
+    virtual void moveToLineEdge(bool end, bool extend);
+    // Up and Down: a line up or down in a multi-line input (a character back or on in a one-line one).
+    virtual void moveVertically(int direction, bool extend);
+    // Whether the selection may leave the input by copy or cut: a secure field's never does.
+    virtual bool allowsCopy() const { return true; }
+    // An input method's composition, shown at the caret and marked until it is committed (insertText) or ends
+    // (empty). `cursor` counts code points into it.
+    virtual void setMarkedText(const std::string& utf8, size_t cursor) { (void)utf8, (void)cursor; }
+    virtual const std::string& markedText() const;
+    // The caret (at an end of the selection; while composing, at the composition's cursor) in the input's own
+    // coordinates: the input method puts its candidates beside it.
+    virtual CGRect caretRectInView() const { return {}; }
+    // Which keys the on-screen keyboard shows for the input, and what its return key says.
+    virtual UIKeyboardType keyboardType() const { return UIKeyboardTypeDefault; }
+    virtual UIReturnKeyType returnKeyType() const { return UIReturnKeyDefault; }
 };
 
 // The stand-in for the on-screen keyboard. A text input that becomes first responder shows it; one that resigns
-// hides it (focus moving straight from one input to another keeps it up). While up it is a plain 216-point
-// area at the bottom of the screen, in a window of its own above the application's windows and below alerts.
+// hides it (focus moving straight from one input to another keeps it up). While up it is a 216-point area at the
+// bottom of the screen with the keys of the focused input's keyboard type (KeyboardKeysView), in a window of its
+// own above the application's windows and below alerts.
 class UIKeyboard {
 public:
     static UIKeyboard& shared();
@@ -120,8 +150,9 @@ public:
     // keyboard's frame (will/did change frame notifications).
     bool candidateBarShown() const { return candidateBar_; }
     void setCandidateBarShown(bool shown);
-    // The window that draws the keyboard (nil before it was first shown).
+    // The window that draws the keyboard (nil before it was first shown), and its keys view.
     std::shared_ptr<UIWindow> keyboardWindow() const { return window_; }
+    std::shared_ptr<UIView> keysView() const { return keys_; }
 
     // --- for the text inputs
     // `input` just became first responder: the keyboard comes up (or stays up and says so again).
@@ -142,6 +173,9 @@ public:
     // reach these through tarvel::host::textInputHooks(), installed whenever an input takes the focus.
     bool insertText(const std::string& utf8);
     bool pressKey(tarvel::host::Key key);
+    bool setMarkedText(const std::string& utf8, size_t cursor);
+    // The focused input's caret in screen points; nothing without a focused input in a window.
+    std::optional<CGRect> caretRectOnScreen() const;
     void installHostHooks();
 
     // Hides the keyboard without notifications and forgets its state (tests between cases).
@@ -155,6 +189,8 @@ private:
 
     bool visible_ = false;
     bool candidateBar_ = false;
+    UIKeyboardType keyboardType_ = UIKeyboardTypeDefault;
+    UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
     int handover_ = 0;
     std::shared_ptr<UIWindow> window_;
     std::shared_ptr<UIView> keys_;
@@ -169,7 +205,7 @@ public:
     const std::string& text() const { return text_; }
     // Replaces the whole text; the caret goes to the end.
     void setText(std::string text);
-    size_t length() const; // UTF-16 units
+    size_t length() const { return length_; } // UTF-16 units
     NSRange selectedRange() const { return selection_; }
     void setSelectedRange(NSRange range);
 
@@ -179,13 +215,30 @@ public:
     // variation selectors; a flag's two regional indicators) before the caret. Empty at the start.
     NSRange rangeForDeleteBackward() const;
     NSRange rangeForDeleteForward() const;
+    // The start of the whole character before `unit`, and the end of the one after it.
+    size_t previousCharacter(size_t unit) const;
+    size_t nextCharacter(size_t unit) const;
     // Replaces the range (taken as wholeCharacters) and puts the caret after the new text.
     void replace(NSRange range, std::string_view replacement);
     void moveCaret(int direction);
+    // Selecting from the keyboard: the end of the selection that moves (the other one, the anchor, is where the
+    // selection began) goes one character either way, or to `unit`.
+    size_t activeEnd() const;
+    void extendSelection(int direction);
+    void extendSelectionTo(size_t unit);
+    // Byte offset of a UTF-16 offset and back (as tarvel::text's), from the last place asked: a keystroke in a
+    // long text converts near the caret only.
+    size_t byteOfUnit(size_t unit) const;
+    size_t unitOfByte(size_t byte) const;
 
 private:
     std::string text_;
     NSRange selection_{};
+    size_t anchor_ = 0;
+    size_t length_ = 0;
+    bool valid_ = true;
+    mutable size_t hintUnit_ = 0;
+    mutable size_t hintByte_ = 0;
 };
 
 } // namespace tarvel::ui

@@ -112,6 +112,7 @@ UITextField::~UITextField() {
 
 void UITextField::setText(const std::string& text) {
     buffer_.setText(text);
+    marked_.clear();
     setNeedsDisplay();
 }
 
@@ -200,6 +201,7 @@ bool UITextField::resignFirstResponder() {
             return !d || d->textFieldShouldEndEditing(this);
         },
         [this] {
+            marked_.clear();
             setNeedsDisplay();
             if (auto d = delegate()) d->textFieldDidEndEditing(this);
             sendActionsForControlEvents(UIControlEventEditingDidEnd);
@@ -230,13 +232,32 @@ void UITextField::textDidChangeByUser() {
     NSNotificationCenter::defaultCenter().postNotificationName(UITextFieldTextDidChangeNotification, this);
 }
 
-void UITextField::insertText(const std::string& utf8) {
-    // One line: pasted or composed line breaks become blanks.
+namespace {
+// One line: pasted or composed line breaks become blanks.
+std::string oneLine(const std::string& utf8) {
     std::string line = tarvel::text::sanitizeUtf8(utf8);
     std::replace(line.begin(), line.end(), '\n', ' ');
     std::replace(line.begin(), line.end(), '\r', ' ');
+    return line;
+}
+} // namespace
+
+void UITextField::insertText(const std::string& utf8) {
+    // A commit ends the composition it replaces.
+    if (!marked_.empty()) {
+        marked_.clear();
+        setNeedsDisplay();
+    }
+    const std::string line = oneLine(utf8);
     if (line.empty()) return;
     userEdit(buffer_.selectedRange(), line);
+}
+
+void UITextField::setMarkedText(const std::string& utf8, size_t cursor) {
+    if (!editing_) return;
+    marked_ = oneLine(utf8);
+    markedCursor_ = std::min(cursor, codePoints(marked_));
+    setNeedsDisplay();
 }
 
 void UITextField::deleteBackward() {
@@ -333,7 +354,7 @@ CGRect UITextField::clearButtonRectForBounds(const CGRect& bounds) const {
 
 size_t UITextField::offsetForPoint(CGPoint point) const {
     const CGRect r = textRectForBounds(bounds());
-    const CGFloat x = point.x - r.minX() + scrollOffset(r);
+    const CGFloat x = point.x - r.minX() + scrollOffset(r, shownLine());
     const std::string& t = text();
     size_t bestUnits = 0;
     CGFloat best = std::abs(x);
@@ -352,13 +373,52 @@ size_t UITextField::offsetForPoint(CGPoint point) const {
     return bestUnits;
 }
 
-CGFloat UITextField::scrollOffset(const CGRect& textRect) const {
+UITextField::ShownLine UITextField::shownLine() const {
+    namespace tt = tarvel::text;
+    ShownLine out;
+    auto shown = [&](std::string_view part) { return secure_ ? dots(codePoints(part)) : std::string(part); };
+    const NSRange sel = selectedRange();
+    if (marked_.empty()) {
+        out.text = hasText() ? displayedText() : placeholder_;
+        if (editing_ && hasText()) out.caret = exactWidthOfText(shown(tt::utf16Prefix(text(), sel.end())), font_);
+        return out;
+    }
+    // The composition goes in at the caret (the selection's start) and replaces nothing until it is committed.
+    const size_t at = buffer_.byteOfUnit(sel.location);
+    const std::string before = shown(std::string_view(text()).substr(0, at));
+    size_t cursorByte = 0;
+    for (size_t n = 0; n < markedCursor_ && cursorByte < marked_.size(); ++n)
+        cursorByte += tt::utf8SequenceLength(marked_, cursorByte);
+    out.markedStart = exactWidthOfText(before, font_);
+    out.caret = exactWidthOfText(before + shown(std::string_view(marked_).substr(0, cursorByte)), font_);
+    out.text = before + shown(marked_);
+    out.markedEnd = exactWidthOfText(out.text, font_);
+    out.text += shown(std::string_view(text()).substr(at));
+    return out;
+}
+
+CGFloat UITextField::scrollOffset(const CGRect& textRect, const ShownLine& line) const {
     // While editing, a text wider than its room scrolls so that the caret stays in view.
     if (!editing_) return 0;
-    const std::string shown = secure_ ? dots(codePoints(tarvel::text::utf16Prefix(text(), selectedRange().end())))
-                                      : tarvel::text::utf16Prefix(text(), selectedRange().end());
-    const CGFloat caretX = exactWidthOfText(shown, font_);
-    return std::max<CGFloat>(0, caretX + 2 - textRect.width());
+    return std::max<CGFloat>(0, line.caret + 2 - textRect.width());
+}
+
+CGFloat UITextField::lineStart(const CGRect& r, const ShownLine& line) const {
+    const CGFloat width = exactWidthOfText(line.text, font_);
+    CGFloat x = r.minX() - scrollOffset(r, line);
+    if (width < r.width()) {
+        if (alignment_ == NSTextAlignmentCenter) x = r.minX() + (r.width() - width) / 2;
+        if (alignment_ == NSTextAlignmentRight) x = r.maxX() - width;
+    }
+    return x;
+}
+
+CGRect UITextField::caretRectInView() const {
+    const CGRect r = textRectForBounds(bounds());
+    const CGFloat lineH = sizeWithFont("M", font_).height;
+    const ShownLine line = shownLine();
+    const CGFloat x = hasText() || !marked_.empty() ? lineStart(r, line) + line.caret : r.minX();
+    return CGRectMake(x, r.midY() - lineH / 2, 2, lineH);
 }
 
 CGSize UITextField::sizeThatFits(CGSize size) const {
@@ -408,24 +468,20 @@ void UITextField::drawRect(const CGRect& rect) {
     const CGFloat y = r.midY() - lineH / 2;
     ctx->saveGState();
     ctx->clipToRect(r);
-    const std::string shown = hasText() ? displayedText() : placeholder_;
-    const CGFloat width = exactWidthOfText(shown, font_);
-    CGFloat x = r.minX() - scrollOffset(r);
-    if (width < r.width()) {
-        if (alignment_ == NSTextAlignmentCenter) x = r.minX() + (r.width() - width) / 2;
-        if (alignment_ == NSTextAlignmentRight) x = r.maxX() - width;
-    }
+    const ShownLine line = shownLine();
+    const CGFloat x = lineStart(r, line);
+    const bool composing = !marked_.empty();
     auto prefixWidth = [&](size_t units) {
         const std::string prefix = tarvel::text::utf16Prefix(text(), units);
         return exactWidthOfText(secure_ ? dots(codePoints(prefix)) : prefix, font_);
     };
     const NSRange sel = selectedRange();
-    if (editing_ && sel.length > 0) {
+    if (editing_ && sel.length > 0 && !composing) {
         ctx->setFillColor(0.7, 0.8, 1, 1);
         const CGFloat x0 = x + prefixWidth(sel.location), x1 = x + prefixWidth(sel.end());
         ctx->fillRect(CGRectMake(x0, y, x1 - x0, lineH));
     }
-    if (hasText()) {
+    if (hasText() || composing) {
         if (textColor_)
             ctx->setFillColor(*textColor_);
         else
@@ -433,11 +489,14 @@ void UITextField::drawRect(const CGRect& rect) {
     } else {
         ctx->setFillColor(0.7, 0.7, 0.7, 1);
     }
-    drawAtPoint(shown, CGPointMake(x, y), font_);
-    if (editing_ && sel.length == 0) {
-        const CGFloat cx = hasText() ? x + prefixWidth(sel.location) : r.minX();
+    drawAtPoint(line.text, CGPointMake(x, y), font_);
+    if (composing) {
+        // The composition is marked: underlined in the text's colour.
+        ctx->fillRect(CGRectMake(x + line.markedStart, y + lineH - 1.5, line.markedEnd - line.markedStart, 1));
+    }
+    if (editing_ && (sel.length == 0 || composing)) {
         ctx->setFillColor(0.26, 0.42, 0.95, 1);
-        ctx->fillRect(CGRectMake(cx, y, 2, lineH));
+        ctx->fillRect(caretRectInView());
     }
     ctx->restoreGState();
 

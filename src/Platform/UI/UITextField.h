@@ -81,9 +81,9 @@ public:
     void setClearsOnBeginEditing(bool c) { clearsOnBegin_ = c; }
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool secure);
-    UIKeyboardType keyboardType() const { return keyboardType_; }
+    UIKeyboardType keyboardType() const override { return keyboardType_; }
     void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
-    UIReturnKeyType returnKeyType() const { return returnKeyType_; }
+    UIReturnKeyType returnKeyType() const override { return returnKeyType_; }
     void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
     UITextAutocapitalizationType autocapitalizationType() const { return autocapitalization_; }
     void setAutocapitalizationType(UITextAutocapitalizationType t) { autocapitalization_ = t; }
@@ -113,6 +113,13 @@ public:
     void deleteForward() override;
     void returnKeyPressed() override;
     void moveCaret(int direction) override;
+    tarvel::ui::TextEditBuffer* editBuffer() override { return editing_ ? &buffer_ : nullptr; }
+    void selectionDidChange() override { setNeedsDisplay(); }
+    void replaceByUser(NSRange range, const std::string& utf8) override { userEdit(range, utf8); }
+    bool allowsCopy() const override { return !secure_; }
+    void setMarkedText(const std::string& utf8, size_t cursor) override;
+    const std::string& markedText() const override { return marked_; }
+    CGRect caretRectInView() const override;
     // The clear button's tap.
     void clearFromButton();
 
@@ -135,9 +142,20 @@ public:
     bool setOutlet(const std::string& name, const std::shared_ptr<UIResponder>& value) override;
 
 private:
+    // The line as it shows while editing: the text (a dot per character when secure) with an input method's
+    // composition put in at the caret, where the composition starts and ends and where the caret stands.
+    struct ShownLine {
+        std::string text;
+        CGFloat markedStart = 0;
+        CGFloat markedEnd = 0;
+        CGFloat caret = 0;
+    };
+    ShownLine shownLine() const;
     void userEdit(NSRange range, const std::string& replacement);
     void textDidChangeByUser();
-    CGFloat scrollOffset(const CGRect& textRect) const;
+    CGFloat scrollOffset(const CGRect& textRect, const ShownLine& line) const;
+    // Where the shown line starts, in the view's coordinates (scrolled and aligned).
+    CGFloat lineStart(const CGRect& textRect, const ShownLine& line) const;
 
     tarvel::ui::TextEditBuffer buffer_;
     std::string placeholder_;
@@ -156,6 +174,8 @@ private:
     bool enablesReturn_ = false;
     std::weak_ptr<UITextFieldDelegate> delegate_;
     bool editing_ = false;
+    std::string marked_;
+    size_t markedCursor_ = 0;
 };
 
 using UITextFieldPtr = std::shared_ptr<UITextField>;

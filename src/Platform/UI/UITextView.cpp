@@ -37,12 +37,16 @@ std::shared_ptr<UITextViewDelegate> UITextView::delegate() const {
 
 void UITextView::setText(const std::string& text) {
     buffer_.setText(text);
+    marked_.clear();
+    composed_.clear();
+    relayout();
     updateContentSize();
     setNeedsDisplay();
 }
 
 void UITextView::setFont(const UIFontPtr& font) {
     font_ = font ? font : UIFont::systemFontOfSize(12);
+    relayout();
     updateContentSize();
     setNeedsDisplay();
 }
@@ -63,40 +67,28 @@ void UITextView::setEditable(bool editable) {
 }
 
 void UITextView::setSelectedRange(NSRange range) {
+    lineEndCaret_ = NSNotFound;
     buffer_.setSelectedRange(range);
     setNeedsDisplay();
 }
 
 // ---------------------------------------------------------------- layout
 
-int UITextView::lineCount(std::string_view text) const {
-    const CGFloat lineH = sizeWithFont("M", font_).height;
-    if (lineH <= 0) return 1;
-    const CGFloat width = std::max<CGFloat>(1, bounds().width() - 2 * kTextInset);
-    int lines = 0;
-    // Paragraph by paragraph: an empty paragraph (two breaks in a row, a break at the end) is a line too.
-    size_t start = 0;
-    while (true) {
-        const size_t nl = text.find('\n', start);
-        const std::string_view para =
-            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        if (para.empty())
-            ++lines;
-        else
-            lines += std::max(1, static_cast<int>(std::lround(
-                                     sizeWithFont(para, font_, width, NSLineBreakByWordWrapping, 0).height / lineH)));
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
-    return std::max(1, lines);
+CGFloat UITextView::lineHeight() const {
+    return sizeWithFont("M", font_).height;
+}
+
+void UITextView::relayout() {
+    layout_.reset(shownText(), font_, std::max<CGFloat>(1, bounds().width() - 2 * kTextInset));
+    layoutWidth_ = bounds().width();
 }
 
 CGFloat UITextView::textHeight() const {
-    return lineCount(text()) * sizeWithFont("M", font_).height + 2 * kTextInset;
+    return static_cast<CGFloat>(std::max<size_t>(1, layout_.lineCount())) * lineHeight() + 2 * kTextInset;
 }
 
 void UITextView::updateContentSize() {
-    layoutWidth_ = bounds().width();
+    if (bounds().width() != layoutWidth_) relayout();
     setContentSize(CGSizeMake(bounds().width(), textHeight()));
 }
 
@@ -110,42 +102,105 @@ void UITextView::setBounds(const CGRect& bounds) {
     if (bounds.width() != layoutWidth_) updateContentSize();
 }
 
+CGRect UITextView::caretRectAt(size_t unit) const {
+    const CGFloat lineH = lineHeight();
+    const size_t line = lineOfCaret(unit);
+    const CGFloat x = kTextInset + std::min(layout_.offsetInLine(line, unit), bounds().width() - 2 * kTextInset);
+    return CGRectMake(x, kTextInset + static_cast<CGFloat>(line) * lineH, 2, lineH);
+}
+
 CGRect UITextView::caretRect() const {
-    namespace tt = tarvel::text;
-    const CGFloat lineH = sizeWithFont("M", font_).height;
-    const std::string prefix = tt::utf16Prefix(text(), selectedRange().location);
-    const int wanted = lineCount(prefix);
-    // The caret's line starts at its paragraph, or (wrapped) where the prefix first needs as many lines.
-    const size_t nl = prefix.rfind('\n');
-    const size_t paraUnits = nl == std::string::npos ? 0 : tt::utf16OffsetOfByte(prefix, nl + 1);
-    size_t lo = paraUnits, hi = tt::utf16Length(prefix);
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (lineCount(tt::utf16Prefix(prefix, mid)) >= wanted)
-            hi = mid;
-        else
-            lo = mid + 1;
+    return caretRectAt(marked_.empty() ? selectedRange().location : markedAt_ + markedCursor_);
+}
+
+size_t UITextView::lineOfCaret(size_t unit) const {
+    const size_t line = layout_.lineOfUnit(unit);
+    if (unit == lineEndCaret_ && line > 0 && layout_.lines()[line - 1].end == unit) return line - 1;
+    return line;
+}
+
+void UITextView::moveToLineEdge(bool end, bool extend) {
+    if (!editing_) return;
+    const auto& line = layout_.lines()[std::min(lineOfCaret(buffer_.activeEnd()), layout_.lineCount() - 1)];
+    const size_t to = end ? line.end : line.start;
+    if (extend)
+        buffer_.extendSelectionTo(to);
+    else
+        buffer_.setSelectedRange({to, 0});
+    lineEndCaret_ = end ? to : NSNotFound;
+    selectionDidChange();
+}
+
+void UITextView::moveVertically(int direction, bool extend) {
+    if (!editing_) return;
+    const NSRange sel = buffer_.selectedRange();
+    const size_t from = extend ? buffer_.activeEnd() : (direction < 0 ? sel.location : sel.end());
+    const size_t line = lineOfCaret(from);
+    size_t to = 0;
+    size_t target = line;
+    if (direction < 0 && line == 0) {
+        to = 0;
+    } else if (direction > 0 && line + 1 >= layout_.lineCount()) {
+        to = buffer_.length();
+        target = layout_.lineCount() - 1;
+    } else {
+        target = direction < 0 ? line - 1 : line + 1;
+        to = layout_.unitAtOffset(target, layout_.offsetInLine(line, from));
     }
-    size_t startByte = tt::byteOffsetOfUtf16(prefix, lo);
-    if (lo > paraUnits) {
-        // lo takes in the line's first character; step back over it.
-        size_t back = startByte;
-        do
-            --back;
-        while (back > 0 && (static_cast<unsigned char>(prefix[back]) & 0xC0) == 0x80);
-        startByte = back;
+    if (extend)
+        buffer_.extendSelectionTo(to);
+    else
+        buffer_.setSelectedRange({to, 0});
+    // A place at a wrapped line's end stays on that line.
+    lineEndCaret_ = to == layout_.lines()[target].end ? to : NSNotFound;
+    selectionDidChange();
+}
+
+void UITextView::selectionDidChange() {
+    setNeedsDisplay();
+    scrollRangeToVisible({buffer_.activeEnd(), 0});
+    if (auto d = delegate()) d->textViewDidChangeSelection(this);
+}
+
+// ---------------------------------------------------------------- composition
+
+void UITextView::setMarkedText(const std::string& utf8, size_t cursor) {
+    if (!editing_) return;
+    const std::string marked = tarvel::text::sanitizeUtf8(utf8);
+    if (marked.empty()) {
+        endComposition();
+        return;
     }
-    const std::string_view tail = std::string_view(prefix).substr(std::min(startByte, prefix.size()));
-    const CGFloat x = kTextInset + std::min(exactWidthOfText(tail, font_), bounds().width() - 2 * kTextInset);
-    return CGRectMake(x, kTextInset + (wanted - 1) * lineH, 2, lineH);
+    const size_t oldUnits = tarvel::text::utf16Length(marked_);
+    if (marked_.empty()) markedAt_ = selectedRange().location;
+    marked_ = marked;
+    const size_t at = buffer_.byteOfUnit(markedAt_);
+    composed_.assign(text(), 0, at);
+    composed_ += marked_;
+    composed_.append(text(), at, std::string::npos);
+    size_t cursorByte = 0;
+    for (size_t n = 0; n < cursor && cursorByte < marked_.size(); ++n)
+        cursorByte += tarvel::text::utf8SequenceLength(marked_, cursorByte);
+    markedCursor_ = tarvel::text::utf16Length(std::string_view(marked_).substr(0, cursorByte));
+    layout_.replace(composed_, markedAt_, oldUnits, tarvel::text::utf16Length(marked_));
+    updateContentSize();
+    scrollRangeToVisible({markedAt_ + markedCursor_, 0});
+    setNeedsDisplay();
+}
+
+void UITextView::endComposition() {
+    if (marked_.empty()) return;
+    const size_t units = tarvel::text::utf16Length(marked_);
+    marked_.clear();
+    composed_.clear();
+    layout_.replace(text(), markedAt_, units, 0);
+    updateContentSize();
+    setNeedsDisplay();
 }
 
 void UITextView::scrollRangeToVisible(NSRange range) {
     if (!isScrollEnabled()) return;
-    const NSRange keep = buffer_.selectedRange();
-    buffer_.setSelectedRange({range.end(), 0});
-    const CGRect caret = caretRect();
-    buffer_.setSelectedRange(keep);
+    const CGRect caret = caretRectAt(range.end());
     scrollRectToVisible(CGRectMake(0, caret.minY() - kTextInset, bounds().width(), caret.height() + 2 * kTextInset),
                         false);
 }
@@ -179,6 +234,7 @@ bool UITextView::resignFirstResponder() {
             return !d || d->textViewShouldEndEditing(this);
         },
         [this] {
+            endComposition();
             setNeedsDisplay();
             if (auto d = delegate()) d->textViewDidEndEditing(this);
             NSNotificationCenter::defaultCenter().postNotificationName(UITextViewTextDidEndEditingNotification, this);
@@ -193,25 +249,50 @@ void UITextView::didMoveToWindow() {
 void UITextView::touchesEnded(const UITouchSet& touches, UIEvent* event) {
     auto t = touches.anyObject();
     if (t && editable_ && bounds().contains(t->locationInView(this))) {
-        becomeFirstResponder();
+        // The first tap gives the view the focus (the caret at the end); a tap while editing puts the caret
+        // where the finger was, as in a field.
+        const bool wasEditing = editing_;
+        if (becomeFirstResponder() && wasEditing && marked_.empty()) placeCaret(t->locationInView(this));
         return;
     }
     UIScrollView::touchesEnded(touches, event);
+}
+
+void UITextView::placeCaret(CGPoint p) {
+    const CGFloat lineH = lineHeight();
+    if (lineH <= 0) return;
+    const auto row = static_cast<size_t>(std::max<CGFloat>(0, std::floor((p.y - kTextInset) / lineH)));
+    const size_t line = std::min(row, layout_.lineCount() - 1);
+    const auto& l = layout_.lines()[line];
+    const CGFloat width = std::max<CGFloat>(0, bounds().width() - 2 * kTextInset);
+    CGFloat x = kTextInset;
+    if (l.width < width) {
+        if (alignment_ == NSTextAlignmentCenter) x += (width - l.width) / 2;
+        if (alignment_ == NSTextAlignmentRight) x += width - l.width;
+    }
+    const size_t unit = layout_.unitAtOffset(line, p.x - x);
+    setSelectedRange({unit, 0});
+    lineEndCaret_ = unit == l.end ? unit : NSNotFound;
+    selectionDidChange();
 }
 
 // ---------------------------------------------------------------- user edits
 
 void UITextView::userEdit(NSRange range, const std::string& replacement) {
     if (!editing_) return;
+    endComposition();
+    lineEndCaret_ = NSNotFound;
     auto keep = shared_from_this();
     const NSRange whole = buffer_.wholeCharacters(range);
     if (whole.length == 0 && replacement.empty()) return;
     if (auto d = delegate(); d && !d->shouldChangeTextInRange(this, whole, replacement)) {
-        // The delegate may have set a text of its own meanwhile; the size follows it.
+        // The delegate may have set a text of its own meanwhile (setText laid it out); the size follows it.
         updateContentSize();
         return;
     }
+    const size_t before = buffer_.length();
     buffer_.replace(whole, replacement);
+    layout_.replace(text(), whole.location, whole.length, buffer_.length() + whole.length - before);
     updateContentSize();
     scrollRangeToVisible(buffer_.selectedRange());
     setNeedsDisplay();
@@ -220,6 +301,8 @@ void UITextView::userEdit(NSRange range, const std::string& replacement) {
 }
 
 void UITextView::insertText(const std::string& utf8) {
+    // A commit takes the composition's place.
+    endComposition();
     const std::string clean = tarvel::text::sanitizeUtf8(utf8);
     if (clean.empty()) return;
     userEdit(buffer_.selectedRange(), clean);
@@ -238,6 +321,7 @@ void UITextView::returnKeyPressed() {
 }
 
 void UITextView::moveCaret(int direction) {
+    lineEndCaret_ = NSNotFound;
     buffer_.moveCaret(direction);
     setNeedsDisplay();
     if (auto d = delegate()) d->textViewDidChangeSelection(this);
@@ -246,36 +330,53 @@ void UITextView::moveCaret(int direction) {
 // ---------------------------------------------------------------- drawing
 
 void UITextView::drawRect(const CGRect& rect) {
-    (void)rect;
     CGContextRef ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
     const CGFloat width = std::max<CGFloat>(0, bounds().width() - 2 * kTextInset);
-    if (textColor_)
-        ctx->setFillColor(*textColor_);
-    else
-        ctx->setFillColor(0, 0, 0, 1);
-    const CGFloat lineH = sizeWithFont("M", font_).height;
-    CGFloat y = kTextInset;
-    // Paragraph by paragraph, so each line break starts a line exactly as the size counts them.
-    std::string_view all = text();
-    size_t start = 0;
-    while (true) {
-        const size_t nl = all.find('\n', start);
-        const std::string_view para =
-            all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        const int lines =
-            para.empty()
-                ? 1
-                : std::max(1, static_cast<int>(std::lround(
-                                  sizeWithFont(para, font_, width, NSLineBreakByWordWrapping, 0).height / lineH)));
-        if (!para.empty())
-            drawInRect(para, CGRectMake(kTextInset, y, width, lines * lineH), font_, NSLineBreakByWordWrapping,
-                       alignment_, 0);
-        y += lines * lineH;
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
+    const CGFloat lineH = lineHeight();
+    if (lineH <= 0) return;
+    const auto& lines = layout_.lines();
+    // Only the lines in the rectangle asked for: a long text draws what shows.
+    const auto first = static_cast<size_t>(std::max<CGFloat>(0, std::floor((rect.minY() - kTextInset) / lineH)));
+    const auto last = static_cast<size_t>(std::max<CGFloat>(0, std::ceil((rect.maxY() - kTextInset) / lineH)));
+    const bool composing = !marked_.empty();
+    const NSRange sel = composing ? NSRange{} : selectedRange();
+    const NSRange marked{markedAt_, composing ? tarvel::text::utf16Length(marked_) : 0};
+    const std::string& all = shownText();
+    for (size_t i = first; i < lines.size() && i <= last; ++i) {
+        const auto& line = lines[i];
+        CGFloat x = kTextInset;
+        if (line.width < width) {
+            if (alignment_ == NSTextAlignmentCenter) x += (width - line.width) / 2;
+            if (alignment_ == NSTextAlignmentRight) x += width - line.width;
+        }
+        const CGFloat y = kTextInset + static_cast<CGFloat>(i) * lineH;
+        // What the line covers, with its line break when it ends in one (a selected break shows as a sliver).
+        const bool broken = i + 1 < lines.size() && lines[i + 1].start > line.end;
+        const size_t stop = broken ? line.end + 1 : line.end;
+        if (editing_ && sel.length > 0 && sel.location < stop && sel.end() > line.start) {
+            const CGFloat x0 = sel.location <= line.start ? 0 : layout_.offsetInLine(i, sel.location);
+            const CGFloat x1 =
+                sel.end() >= stop ? line.width + (broken ? 4 : 0) : layout_.offsetInLine(i, sel.end());
+            ctx->setFillColor(0.7, 0.8, 1, 1);
+            ctx->fillRect(CGRectMake(x + x0, y, x1 - x0, lineH));
+        }
+        if (line.byteEnd > line.byteStart) {
+            if (textColor_)
+                ctx->setFillColor(*textColor_);
+            else
+                ctx->setFillColor(0, 0, 0, 1);
+            drawLineAtPoint(std::string_view(all).substr(line.byteStart, line.byteEnd - line.byteStart),
+                            CGPointMake(x, y), font_);
+        }
+        if (marked.length > 0 && marked.location < line.end && marked.end() > line.start) {
+            // The composition is marked: underlined in the text's colour.
+            const CGFloat x0 = layout_.offsetInLine(i, std::max(marked.location, line.start));
+            const CGFloat x1 = layout_.offsetInLine(i, std::min(marked.end(), line.end));
+            ctx->fillRect(CGRectMake(x + x0, y + lineH - 1.5, x1 - x0, 1));
+        }
     }
-    if (editing_ && selectedRange().length == 0) {
+    if (editing_ && sel.length == 0) {
         ctx->setFillColor(0.26, 0.42, 0.95, 1);
         ctx->fillRect(caretRect());
     }

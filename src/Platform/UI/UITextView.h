@@ -4,6 +4,7 @@
 #include "Platform/UI/NibLoader.h"
 #include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UIScrollView.h"
+#include "Platform/UI/WrappedText.h"
 
 #include <memory>
 #include <string>
@@ -55,9 +56,9 @@ public:
     void setTextAlignment(NSTextAlignment alignment);
     bool isEditable() const { return editable_; }
     void setEditable(bool editable);
-    UIKeyboardType keyboardType() const { return keyboardType_; }
+    UIKeyboardType keyboardType() const override { return keyboardType_; }
     void setKeyboardType(UIKeyboardType type) { keyboardType_ = type; }
-    UIReturnKeyType returnKeyType() const { return returnKeyType_; }
+    UIReturnKeyType returnKeyType() const override { return returnKeyType_; }
     void setReturnKeyType(UIReturnKeyType type) { returnKeyType_ = type; }
     NSRange selectedRange() const { return buffer_.selectedRange(); }
     void setSelectedRange(NSRange range);
@@ -83,6 +84,16 @@ public:
     void deleteForward() override;
     void returnKeyPressed() override;
     void moveCaret(int direction) override;
+    tarvel::ui::TextEditBuffer* editBuffer() override { return editing_ ? &buffer_ : nullptr; }
+    void selectionDidChange() override;
+    void replaceByUser(NSRange range, const std::string& utf8) override { userEdit(range, utf8); }
+    // To the ends of the wrapped line the caret stands on.
+    void moveToLineEdge(bool end, bool extend) override;
+    // To the nearest place on the line above or below (before the first line: the start; past the last: the end).
+    void moveVertically(int direction, bool extend) override;
+    void setMarkedText(const std::string& utf8, size_t cursor) override;
+    const std::string& markedText() const override { return marked_; }
+    CGRect caretRectInView() const override { return caretRect(); }
 
     void setFrame(const CGRect& frame) override;
     void setBounds(const CGRect& bounds) override;
@@ -94,8 +105,20 @@ public:
 
 private:
     void userEdit(NSRange range, const std::string& replacement);
+    // The whole text laid out again (a new text, font or width); an edit re-wraps only the lines it touches.
+    void relayout();
     void updateContentSize();
-    int lineCount(std::string_view text) const;
+    CGFloat lineHeight() const;
+    // The caret's rectangle for a caret at `unit`, in content coordinates.
+    CGRect caretRectAt(size_t unit) const;
+    // The caret to the place nearest to a point in the view's coordinates.
+    void placeCaret(CGPoint point);
+    // The line a caret at `unit` stands on: at a wrapped line's end, the next line's start, unless End put it there.
+    size_t lineOfCaret(size_t unit) const;
+    // A composition ends (committed or given up): the lines go back to the text alone.
+    void endComposition();
+    // What the lines are made of: the text, or while composing the text with the composition put in.
+    const std::string& shownText() const { return marked_.empty() ? text() : composed_; }
 
     tarvel::ui::TextEditBuffer buffer_;
     UIFontPtr font_;
@@ -106,6 +129,14 @@ private:
     UIReturnKeyType returnKeyType_ = UIReturnKeyDefault;
     bool editing_ = false;
     CGFloat layoutWidth_ = -1;
+    tarvel::ui::WrappedText layout_;
+    // An input method's composition, put in (in the lines only) at markedAt_ (UTF-16 units).
+    std::string marked_;
+    std::string composed_;
+    size_t markedAt_ = 0;
+    size_t markedCursor_ = 0; // UTF-16 units into the composition
+    // Where End left the caret at a wrapped line's end: it shows there, not at the next line's start.
+    size_t lineEndCaret_ = NSNotFound;
 };
 
 using UITextViewPtr = std::shared_ptr<UITextView>;
