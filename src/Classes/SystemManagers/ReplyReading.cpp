@@ -33,8 +33,8 @@ constexpr size_t kKeptBufferBytes = size_t(1) << 20;
 // The reader does not trust simdjson with scalars it passes over unread: each one is checked here as nlohmann's
 // parser would read it, so a reply is refused for the same reasons.
 std::string_view trimmed(std::string_view token) {
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
-                              token.back() == '\r'))
+    while (!token.empty() &&
+           (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
         token.remove_suffix(1);
     return token;
 }
@@ -239,7 +239,8 @@ std::optional<PostPage> readPostPage(const std::string& text) {
                 if (trimmed(value.raw_json_token()) != "null") return std::nullopt;
                 continue;
             }
-            if (postsType != od::json_type::array || value.get_array().get(posts) || !readElements(posts, 2, page.posts))
+            if (postsType != od::json_type::array || value.get_array().get(posts) ||
+                !readElements(posts, 2, page.posts))
                 return std::nullopt;
             continue;
         }
