@@ -130,7 +130,7 @@ bool readFields(od::object object, int level, beanfields::ElementFields& fields)
         } else {
             ordered_json made;
             if (!valueOf(value, level + 1, made)) return false;
-            fields.set(key, Kind::Json, {}, std::move(made));
+            fields.setJson(key, std::move(made));
         }
     }
     return true;
