@@ -1,5 +1,8 @@
-// Cold start of the whole client program, headless, against the sample forum: from the process start through
-// the start-up view (3 s on the manual clock) and the first-start guide to the tab bar on screen.
+// Start of the whole client program, headless, against the sample forum: from the process start through the
+// start-up view (3 s on the manual clock) and, on a first start, the guide (swiped through as a member leaves it)
+// to the tab bar on screen. A walk that went elsewhere stops its script (exit status 3) or dumps no tab bar, and
+// the benchmark says so instead of timing it.
+#include "support/GuideSwipe.h"
 #include "support/SampleForum.h"
 #include "BuildPaths.h"
 
@@ -7,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -30,32 +34,55 @@ int runClient(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_ColdStartToTabBar(benchmark::State& state) {
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// firstStart: a fresh data folder each time (the guide shows); otherwise one that has been through the guide.
+void startToTabBar(benchmark::State& state, bool firstStart) {
     auto forum = tarvel::test::SampleForum::start();
     const fs::path work = fs::temp_directory_path() / ("tarvel-bench-startup-" + std::to_string(::getpid()));
     fs::create_directories(work);
-    const fs::path script = work / "start.txt";
-    std::ofstream(script) << "wait 3\nidle\ntap 进入\nidle\ndump tabs\n";
+    const fs::path guided = work / "guided.txt";
+    std::ofstream(guided) << "wait 3\nidle\n" << tarvel::test::kGuideSwipeScript << "dump tabs\n";
+    const fs::path later = work / "later.txt";
+    std::ofstream(later) << "wait 3\nidle\ndump tabs\n";
     const fs::path settings = work / "settings.json";
     std::ofstream(settings) << "{\"statServer\": \"" << forum->root() << "AppAnalyse/HTTP\"}\n";
     const std::string client = std::string(TARVEL_BINARY_DIR) + "/src/tarvel";
-
-    for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path home = work / "home";
-        fs::remove_all(home);
-        fs::create_directories(home);
-        state.ResumeTiming();
+    const fs::path home = work / "home";
+    auto run = [&](const fs::path& script) {
+        fs::remove(work / "tabs.txt");
         const int status =
             runClient({client, "--home", home.string(), "--settings", settings.string(), "--server", forum->root(),
                        "--headless", "--script", script.string(), "--out", work.string()});
-        if (status != 0) {
+        return status == 0 && readFile(work / "tabs.txt").find("UITabBar (") != std::string::npos;
+    };
+    fs::remove_all(home);
+    if (!firstStart && !run(guided)) state.SkipWithError("the first start did not reach the tab bar");
+    for (auto _ : state) {
+        if (firstStart) {
+            state.PauseTiming();
+            fs::remove_all(home);
+            state.ResumeTiming();
+        }
+        if (!run(firstStart ? guided : later)) {
             state.SkipWithError("the client did not reach the tab bar");
             break;
         }
     }
     fs::remove_all(work);
 }
-BENCHMARK(BM_ColdStartToTabBar)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_FirstStartToTabBar(benchmark::State& state) {
+    startToTabBar(state, true);
+}
+BENCHMARK(BM_FirstStartToTabBar)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_LaterStartToTabBar(benchmark::State& state) {
+    startToTabBar(state, false);
+}
+BENCHMARK(BM_LaterStartToTabBar)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Platform/Device/RemoteNotifications.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Settings.h"
+#include "Platform/Host/HeadlessHost.h"
 #include "Platform/Host/UIApplicationMain.h"
 #include "Platform/UI/HostHooks.h"
 #include "support/TempHome.h"
@@ -187,7 +188,7 @@ TEST_F(Application, MainRunsTheDelegateInTheHeadlessHostAndTerminates) {
     journal.take();
 
     // A script line that cannot be done ends the script, reported once, with the final shot of where it stopped;
-    // the client itself still quits cleanly.
+    // the client itself still quits cleanly, and says the walk stopped.
     UIApplication::sharedApplication().resetForTests();
     const auto script = home.path() / "broken.txt";
     std::ofstream(script) << "wait 1\njump 2\n";
@@ -198,7 +199,8 @@ TEST_F(Application, MainRunsTheDelegateInTheHeadlessHostAndTerminates) {
     {
         tarvel::log::Capture log;
         std::filesystem::remove(home.path() / "out" / "final.png");
-        EXPECT_EQ(UIApplicationMain(int(scriptedArgv.size()), scriptedArgv.data(), [&] { return delegate; }), 0);
+        EXPECT_EQ(UIApplicationMain(int(scriptedArgv.size()), scriptedArgv.data(), [&] { return delegate; }),
+                  tarvel::host::kScriptStoppedStatus);
         EXPECT_TRUE(std::filesystem::exists(home.path() / "out" / "final.png"));
         int reported = 0;
         for (const auto& line : log.lines())

@@ -1,6 +1,7 @@
 // The reply reader against the reading it replaced (nlohmann's SAX events into a JSON value per element, then the
 // beans' dictionary reading), over every fuzz seed and cuts of it: the same beans and the same refusals.
 
+#include "BuildPaths.h"
 #include "Classes/Beans/Forum.h"
 #include "Classes/Beans/Message.h"
 #include "Classes/Beans/Post.h"
@@ -9,7 +10,6 @@
 #include "Classes/Beans/Thread.h"
 #include "Classes/SystemManagers/ReplyReading.h"
 #include "Platform/Foundation/TextUtil.h"
-#include "BuildPaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -55,7 +55,8 @@ private:
 // Reads a list reply (an array whose object elements become beans) or a post page (an object whose "posts" array
 // does) straight from the parser's events: each element is built on its own and handed to `take` as soon as it
 // is complete, never a tree of the whole reply, and the nesting depth is counted on the way. The other fields
-// of a post page are kept in `fields`. `take` may use the element up (move its values out). Parsing stops at the first sign that the reply has the wrong shape.
+// of a post page are kept in `fields`. `take` may use the element up (move its values out). Parsing stops at the first
+// sign that the reply has the wrong shape.
 template <class Take> class ReplyReader : public nlohmann::json_sax<ordered_json> {
 public:
     enum class Shape { List, Page };
@@ -197,7 +198,6 @@ template <class Bean> std::optional<std::vector<std::shared_ptr<Bean>>> readList
     return beans;
 }
 
-
 // The old reading of a whole reply (a NUL byte refused, as every JSON entry point now does).
 template <class Bean> std::optional<std::vector<std::string>> oldList(const std::string& text) {
     std::vector<std::string> beans;
@@ -259,8 +259,8 @@ TEST(ReplyReading, ReadsAsTheOldReadingDidOverTheFuzzSeeds) {
     for (const auto& folder : std::filesystem::directory_iterator(corpora)) {
         for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
             for (const std::string& text : textsOf(readFile(file.path()))) {
-                SCOPED_TRACE(file.path().string() + " (" + std::to_string(text.size()) + " bytes): " +
-                             text.substr(0, 200));
+                SCOPED_TRACE(file.path().string() + " (" + std::to_string(text.size()) +
+                             " bytes): " + text.substr(0, 200));
                 ++texts;
                 const auto page = newPage(text);
                 EXPECT_EQ(page, oldPage(text));
@@ -283,11 +283,43 @@ TEST(ReplyReading, ReadsAsTheOldReadingDidOverTheFuzzSeeds) {
 TEST(ReplyReading, ReadsAsTheOldReadingDidOverTheEdgeCases) {
     // One doubtful value per element, so that one refusal never hides another.
     const std::vector<std::string> values = {
-        "-0", "01", "-01", "12345678901234567890", "18446744073709551615", "-9223372036854775808",
-        "999999999999999999", "1e400", "0.0", "-5", "1.5e3", "1E2", "-", "1.", ".5", "tru", "nul", "1x", "truex",
-        "true", "false", "null", R"("x")", R"("true")", R"("\u00e9\ud83d\ude00\"")", R"("\ud800")",
-        R"("\udc00\ud800")", R"("a\u0000b")", R"("\x")", "\"a\x01\"", "\"\xff\"", "\"\xc0\xaf\"",
-        R"({"b":[1,2]})", "[1]", "[1,]", R"({"a":1,})", "[{\"isvote\":1},2,{\"isvote\":\"1\"}]",
+        "-0",
+        "01",
+        "-01",
+        "12345678901234567890",
+        "18446744073709551615",
+        "-9223372036854775808",
+        "999999999999999999",
+        "1e400",
+        "0.0",
+        "-5",
+        "1.5e3",
+        "1E2",
+        "-",
+        "1.",
+        ".5",
+        "tru",
+        "nul",
+        "1x",
+        "truex",
+        "true",
+        "false",
+        "null",
+        R"("x")",
+        R"("true")",
+        R"("\u00e9\ud83d\ude00\"")",
+        R"("\ud800")",
+        R"("\udc00\ud800")",
+        R"("a\u0000b")",
+        R"("\x")",
+        "\"a\x01\"",
+        "\"\xff\"",
+        "\"\xc0\xaf\"",
+        R"({"b":[1,2]})",
+        "[1]",
+        "[1,]",
+        R"({"a":1,})",
+        "[{\"isvote\":1},2,{\"isvote\":\"1\"}]",
     };
     std::vector<std::string> elements;
     for (const std::string& value : values)
@@ -306,9 +338,10 @@ TEST(ReplyReading, ReadsAsTheOldReadingDidOverTheEdgeCases) {
         }
     }
     const std::string deep127 = std::string(127, '[') + std::string(127, ']');
-    for (const std::string& text : {"[" + deep127 + "]", "[[" + deep127 + "]]", R"([{"a":)" + deep127 + "}]",
-                                    R"([{"a":[)" + deep127 + "]}]", R"({"posts":[)" + deep127 + "]}",
-                                    R"({"x":)" + deep127 + "}", R"({"x":[)" + deep127 + "]}", std::string("\xEF\xBB[]")}) {
+    for (const std::string& text :
+         {"[" + deep127 + "]", "[[" + deep127 + "]]", R"([{"a":)" + deep127 + "}]", R"([{"a":[)" + deep127 + "]}]",
+          R"({"posts":[)" + deep127 + "]}", R"({"x":)" + deep127 + "}", R"({"x":[)" + deep127 + "]}",
+          std::string("\xEF\xBB[]")}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(newPage(text), oldPage(text));
         EXPECT_EQ(newList<Thread>(text), oldList<Thread>(text));

@@ -2,6 +2,7 @@
 #include "Classes/ZBStat/ZBStat.h"
 #include "Classes/ZBStat/ZBStatData.h"
 #include "Classes/ZBStat/ZBStatNetworkManager.h"
+#include "Platform/Foundation/JsonParse.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/NSUserDefaults.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +206,38 @@ TEST_F(StatTest, HeartbeatAddsTwoSecondsAndSaves) {
     ASSERT_TRUE(saved(ZBStat::kPageKey) && saved(ZBStat::kEventKey));
     EXPECT_EQ(saved(ZBStat::kPageKey)->size(), 2u);
     EXPECT_EQ(saved(ZBStat::kEventKey)->size(), 1u);
+}
+
+// The heartbeat moves the end times on in the user defaults, but an idle client writes no file for that alone: the
+// file gets them with the next record's write, or when the activity ends.
+TEST_F(StatTest, AnIdleClientWritesNothing) {
+    const auto fileText = [&] {
+        std::ifstream in(home_.defaultsFile(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto savedEnd = [&] { return tarvel::parseJson(fileText())[ZBStat::kAppKey]["endtime"].get<double>(); };
+    const double start = 1355932800;
+    stat_->startAPP();
+    stat_->startPage("首页");
+    RunLoop::main().advance(2); // the page record is new: written
+    RunLoop::main().advance(1);
+    const std::string written = fileText();
+    EXPECT_EQ(savedEnd(), start + 2);
+    for (int i = 0; i < 5; ++i)
+        RunLoop::main().advance(2);
+    EXPECT_EQ(fileText(), written) << "ten idle seconds rewrote the file";
+    EXPECT_EQ((*saved(ZBStat::kAppKey))["endtime"], start + 12) << "the user defaults keep the time";
+
+    stat_->addApi("帖子详情");
+    RunLoop::main().advance(2);
+    RunLoop::main().advance(1);
+    EXPECT_EQ(savedEnd(), start + 14) << "a new record writes the end times with it";
+    RunLoop::main().advance(2); // still before the upload tick at 20 s, which writes the records it moves
+    const Json kept = (*saved(ZBStat::kAppKey))["endtime"];
+    EXPECT_GT(kept, start + 14);
+    EXPECT_EQ(savedEnd(), start + 14);
+    stat_->endAPP();
+    EXPECT_EQ(savedEnd(), kept) << "the end of the activity writes the last ones";
 }
 
 TEST_F(StatTest, UploadTickTakesOnlyFinishedRecords) {

@@ -9,6 +9,7 @@
 #include "Classes/UI/Login/LoginViewcontroller.h"
 #include "Platform/Foundation/NSNotificationCenter.h"
 #include "Platform/Foundation/NSUserDefaults.h"
+#include "Platform/Host/HeadlessHost.h"
 #include "Platform/UI/UITextField.h"
 
 #include <cstdlib>
@@ -132,6 +133,15 @@ protected:
 TEST_F(ClientBinaryTest, ExitsCleanlyOnAPushedThread) {
     EXPECT_EQ(runScript(std::string(kToThread) + "shot thread\n"), 0);
     EXPECT_TRUE(std::filesystem::exists(home->path() / "client" / "out" / "thread.png")) << "the script got there";
+}
+
+// A script that stops before its end (the guide has no "进入" button) leaves with status 3, the final shot and dump
+// of where it stopped written: a walk that went elsewhere is never taken for a whole one.
+TEST_F(ClientBinaryTest, AScriptThatStopsEarlyExitsWithItsOwnStatus) {
+    EXPECT_EQ(runScript("wait 3\nidle\ntap 进入\nidle\ndump tabs\n"), tarvel::host::kScriptStoppedStatus);
+    const auto out = home->path() / "client" / "out";
+    EXPECT_TRUE(std::filesystem::exists(out / "final.txt"));
+    EXPECT_FALSE(std::filesystem::exists(out / "tabs.txt")) << "the lines after the stop are not run";
 }
 
 TEST_F(ClientBinaryTest, ExitsCleanlyOnTheLoginScreen) {

@@ -33,18 +33,29 @@ bool flag(const nlohmann::ordered_json& dict, std::string_view key) {
     return v && flagValue(*v);
 }
 
-void ElementFields::set(std::string_view key, Kind kind, std::string_view text, nlohmann::ordered_json&& json) {
-    Entry* entry = nullptr;
-    for (size_t i = 0; i < used_ && !entry; ++i)
-        if (entries_[i].key == key) entry = &entries_[i];
-    if (!entry) {
-        if (used_ == entries_.size()) entries_.emplace_back();
-        entry = &entries_[used_++];
-        entry->key = key;
-    }
-    entry->kind = kind;
-    entry->text = text;
-    entry->json = std::move(json);
+ElementFields::Entry& ElementFields::entryFor(std::string_view key) {
+    const uint32_t tag = keyTag(key);
+    for (size_t i = 0; i < used_; ++i)
+        if (entries_[i].tag == tag && entries_[i].key == key) return entries_[i];
+    if (used_ == entries_.size()) entries_.emplace_back();
+    Entry& entry = entries_[used_++];
+    entry.key = key;
+    entry.tag = tag;
+    return entry;
+}
+
+void ElementFields::set(std::string_view key, Kind kind, std::string_view text) {
+    Entry& entry = entryFor(key);
+    entry.kind = kind;
+    entry.text = text;
+    if (!entry.json.is_null()) entry.json = nullptr; // room kept from an earlier element
+}
+
+void ElementFields::setJson(std::string_view key, nlohmann::ordered_json&& json) {
+    Entry& entry = entryFor(key);
+    entry.kind = Kind::Json;
+    entry.text = {};
+    entry.json = std::move(json);
 }
 
 ElementFields::Entry* ElementFields::at(std::string_view key) {

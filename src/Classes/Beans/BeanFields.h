@@ -1,6 +1,8 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +26,10 @@ class ElementFields {
 public:
     enum class Kind { Text, Integer, Json };
     void clear() { used_ = next_ = 0; }
-    // A text (Kind::Text), a canonical integer's digits (Kind::Integer) or any other value (Kind::Json, `json`).
-    void set(std::string_view key, Kind kind, std::string_view text, nlohmann::ordered_json&& json = nullptr);
+    // A text (Kind::Text) or a canonical integer's digits (Kind::Integer).
+    void set(std::string_view key, Kind kind, std::string_view text);
+    // Any other value (Kind::Json).
+    void setJson(std::string_view key, nlohmann::ordered_json&& json);
     std::string text(std::string_view key);
     bool flag(std::string_view key);
     const nlohmann::ordered_json* find(std::string_view key);
@@ -35,11 +39,18 @@ public:
 private:
     struct Entry {
         std::string_view key;
+        uint32_t tag = 0; // keyTag(key): most keys of an element differ in it, so few are compared in full
         Kind kind = Kind::Json;
         std::string_view text;
         nlohmann::ordered_json json;
     };
     Entry* at(std::string_view key);
+    Entry& entryFor(std::string_view key);
+    static uint32_t keyTag(std::string_view key) {
+        return key.empty() ? 0
+                           : uint32_t(key.size()) | uint32_t(uint8_t(key.front())) << 8 |
+                                 uint32_t(uint8_t(key.back())) << 16 | uint32_t(uint8_t(key[key.size() / 2])) << 24;
+    }
     static nlohmann::ordered_json valueOf(const Entry& entry);
     // Entries past used_ are room kept from earlier elements.
     std::vector<Entry> entries_;

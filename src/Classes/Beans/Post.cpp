@@ -91,8 +91,11 @@ void Post::countHeight() {
 
 size_t Post::measureInputs() const {
     // The body and quote widths are fixed; the font size is the reader's setting.
-    const size_t h = messageHash_ * 31 + quoteHash_;
-    return (h * 31 + tidHash_) * 31 + std::hash<double>()(double(gPostFontSize));
+    if (!textsHash_) {
+        const size_t h = std::hash<std::string>()(message_) * 31 + std::hash<std::string>()(quote_);
+        textsHash_ = h * 31 + std::hash<std::string>()(tid_);
+    }
+    return *textsHash_ * 31 + std::hash<double>()(double(gPostFontSize));
 }
 
 bool Post::heightIsCurrent() const {

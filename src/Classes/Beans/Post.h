@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +27,7 @@ public:
     const std::string& tid() const { return tid_; }
     void setTid(std::string v) {
         tid_ = std::move(v);
-        tidHash_ = std::hash<std::string>()(tid_);
+        textsHash_.reset();
     }
     const std::string& pid() const { return pid_; }
     void setPid(std::string v) { pid_ = std::move(v); }
@@ -35,7 +36,7 @@ public:
     const std::string& message() const { return message_; }
     void setMessage(std::string v) {
         message_ = std::move(v);
-        messageHash_ = std::hash<std::string>()(message_);
+        textsHash_.reset();
     }
     const std::string& reply_num() const { return reply_num_; }
     void setReply_num(std::string v) { reply_num_ = std::move(v); }
@@ -54,18 +55,16 @@ public:
     const std::string& quote() const { return quote_; }
     void setQuote(std::string v) {
         quote_ = std::move(v);
-        quoteHash_ = std::hash<std::string>()(quote_);
+        textsHash_.reset();
     }
     const std::string& total() const { return total_; }
     void setTotal(std::string v) { total_ = std::move(v); }
 
 private:
-    // What the last countHeight measured: a digest of its inputs and the list it measured for. The texts' hashes
-    // are taken when they are set, so a list asking every row whether it is current hashes no text.
+    // What the last countHeight measured: a digest of its inputs and the list it measured for. The texts' hash is
+    // kept until one of them is set again, so a list asking every row whether it is current hashes no text.
     size_t measureInputs() const;
-    size_t tidHash_ = std::hash<std::string>()({});
-    size_t messageHash_ = tidHash_;
-    size_t quoteHash_ = tidHash_;
+    mutable std::optional<size_t> textsHash_;
     size_t measuredInputs_ = 0;
     std::string measuredCacheKey_;
     int measuredIdx_ = -1;

@@ -57,7 +57,8 @@ void Talk::countHeight() {
 }
 
 size_t Talk::measureInputs() const {
-    return messageHash_ * 31 + std::hash<double>()(double(gPostFontSize));
+    if (!messageHash_) messageHash_ = std::hash<std::string>()(message_);
+    return *messageHash_ * 31 + std::hash<double>()(double(gPostFontSize));
 }
 
 bool Talk::heightIsCurrent() const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     const std::string& message() const { return message_; }
     void setMessage(std::string v) {
         message_ = std::move(v);
-        messageHash_ = std::hash<std::string>()(message_);
+        messageHash_.reset();
     }
     const std::string& dateline() const { return dateline_; }
     void setDateline(std::string v) { dateline_ = std::move(v); }
@@ -39,10 +40,10 @@ public:
     void setPmid(std::string v) { pmid_ = std::move(v); }
 
 private:
-    // What the last countHeight measured: a digest of its inputs and the list it measured for (the text's hash
-    // is taken when it is set).
+    // What the last countHeight measured: a digest of its inputs and the list it measured for (the text's hash is
+    // kept until the text is set again).
     size_t measureInputs() const;
-    size_t messageHash_ = std::hash<std::string>()({});
+    mutable std::optional<size_t> messageHash_;
     size_t measuredInputs_ = 0;
     std::string measuredCacheKey_;
     int measuredIdx_ = -1;

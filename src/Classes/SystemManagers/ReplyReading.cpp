@@ -33,8 +33,8 @@ constexpr size_t kKeptBufferBytes = size_t(1) << 20;
 // The reader does not trust simdjson with scalars it passes over unread: each one is checked here as nlohmann's
 // parser would read it, so a reply is refused for the same reasons.
 std::string_view trimmed(std::string_view token) {
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
-                              token.back() == '\r'))
+    while (!token.empty() &&
+           (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
         token.remove_suffix(1);
     return token;
 }
@@ -130,7 +130,7 @@ bool readFields(od::object object, int level, beanfields::ElementFields& fields)
         } else {
             ordered_json made;
             if (!valueOf(value, level + 1, made)) return false;
-            fields.set(key, Kind::Json, {}, std::move(made));
+            fields.setJson(key, std::move(made));
         }
     }
     return true;
@@ -239,7 +239,8 @@ std::optional<PostPage> readPostPage(const std::string& text) {
                 if (trimmed(value.raw_json_token()) != "null") return std::nullopt;
                 continue;
             }
-            if (postsType != od::json_type::array || value.get_array().get(posts) || !readElements(posts, 2, page.posts))
+            if (postsType != od::json_type::array || value.get_array().get(posts) ||
+                !readElements(posts, 2, page.posts))
                 return std::nullopt;
             continue;
         }

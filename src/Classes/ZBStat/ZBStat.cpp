@@ -38,6 +38,28 @@ nlohmann::ordered_json dictsOf(const ZBStatQueue& queue) {
     return list;
 }
 
+// A saved record, or list of records, with the end times left out: what a heartbeat alone does not change.
+nlohmann::ordered_json withoutEndTimes(nlohmann::ordered_json saved) {
+    if (saved.is_object()) saved.erase("endtime");
+    if (saved.is_array())
+        for (auto& record : saved)
+            if (record.is_object()) record.erase("endtime");
+    return saved;
+}
+
+// heartbeat: the save of the 2 s heartbeat, which writes the file only when more than the end times moved on.
+void saveValue(const char* key, const nlohmann::ordered_json& value, bool heartbeat) {
+    auto& defaults = NSUserDefaults::standardUserDefaults();
+    if (heartbeat) {
+        if (const auto stored = defaults.objectForKey(key);
+            stored && withoutEndTimes(*stored) == withoutEndTimes(value)) {
+            defaults.setObjectForNextWrite(value, key);
+            return;
+        }
+    }
+    defaults.setObject(value, key);
+}
+
 } // namespace
 
 std::shared_ptr<ZBStat> ZBStat::create() {
@@ -205,9 +227,7 @@ void ZBStat::appTimerFired() {
         for (const auto& record : pageQueue_)
             record->setEndtime(plusSeconds(record->endtime(), kHeartbeatInterval));
     }
-    saveAppStatData();
-    saveEventQueue();
-    savePageQueue();
+    saveHeartbeat();
 }
 
 void ZBStat::sendTimerFired() {
@@ -276,18 +296,26 @@ void ZBStat::addClick(const std::string& object) {
     addEvent("4", object);
 }
 
-void ZBStat::saveQueue(const char* key, const ZBStatQueue& queue, std::recursive_mutex& lock) {
+void ZBStat::saveQueue(const char* key, const ZBStatQueue& queue, std::recursive_mutex& lock, bool heartbeat) {
     std::lock_guard l(lock);
-    NSUserDefaults::standardUserDefaults().setObject(dictsOf(queue), key);
+    saveValue(key, dictsOf(queue), heartbeat);
+}
+
+void ZBStat::saveAppRecord(bool heartbeat) {
+    if (const auto app = appStatData())
+        saveValue(kAppKey, app->toDict(), heartbeat);
+    else
+        NSUserDefaults::standardUserDefaults().removeObjectForKey(kAppKey);
 }
 
 void ZBStat::saveAppStatData() {
-    auto& defaults = NSUserDefaults::standardUserDefaults();
-    const auto app = appStatData();
-    if (app)
-        defaults.setObject(app->toDict(), kAppKey);
-    else
-        defaults.removeObjectForKey(kAppKey);
+    saveAppRecord(false);
+}
+
+void ZBStat::saveHeartbeat() {
+    saveAppRecord(true);
+    saveQueue(kEventKey, eventQueue_, eventLock_, true);
+    saveQueue(kPageKey, pageQueue_, pageLock_, true);
 }
 
 void ZBStat::saveEventQueue() {

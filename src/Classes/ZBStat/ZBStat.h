@@ -92,7 +92,11 @@ private:
     ZBStatDataPtr makeRecord(const std::string& event) const;
     void stopTimers();
     void loadInto(const char* key);
-    void saveQueue(const char* key, const ZBStatQueue& queue, std::recursive_mutex& lock);
+    void saveQueue(const char* key, const ZBStatQueue& queue, std::recursive_mutex& lock, bool heartbeat = false);
+    // The heartbeat's save: what only moved the records' end times on goes to the file with the next write
+    // (another change's, or endAPP's), so an idle client writes nothing; anything else is written soon.
+    void saveHeartbeat();
+    void saveAppRecord(bool heartbeat);
     // Drops the callbacks of an upload in flight; its records stay queued and go out again.
     void abandonUpload();
     // Empties the queues and the app record in memory only; what is saved stays saved.

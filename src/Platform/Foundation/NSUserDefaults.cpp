@@ -261,22 +261,36 @@ std::optional<NSUserDefaults::Value> NSUserDefaults::dictionaryForKey(const std:
     return v;
 }
 
+bool NSUserDefaults::store(const Value& value, const std::string& key) {
+    // The file holds the value one level down; deeper than the reading limit, the whole file would not load again.
+    if (tarvel::jsonValueDepth(value, tarvel::kMaxJsonDepth - 1) > tarvel::kMaxJsonDepth - 1) {
+        tarvel::log::warning("user defaults: " + key + " is nested too deeply to be stored; the old value stays");
+        return false;
+    }
+    ensureLoaded();
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    auto it = values_.find(key);
+    if (it != values_.end() && it->type() == value.type() && *it == value) return false;
+    values_[key] = value;
+    return true;
+}
+
 void NSUserDefaults::setObject(const Value& value, const std::string& key) {
     if (value.is_null() || value.is_discarded()) {
         removeObjectForKey(key);
         return;
     }
-    // The file holds the value one level down; deeper than the reading limit, the whole file would not load again.
-    if (tarvel::jsonValueDepth(value, tarvel::kMaxJsonDepth - 1) > tarvel::kMaxJsonDepth - 1) {
-        tarvel::log::warning("user defaults: " + key + " is nested too deeply to be stored; the old value stays");
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (store(value, key)) markDirty();
+}
+
+void NSUserDefaults::setObjectForNextWrite(const Value& value, const std::string& key) {
+    if (value.is_null() || value.is_discarded()) {
+        removeObjectForKey(key);
         return;
     }
-    ensureLoaded();
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    auto it = values_.find(key);
-    if (it != values_.end() && it->type() == value.type() && *it == value) return;
-    values_[key] = value;
-    markDirty();
+    if (store(value, key)) dirty_ = true;
 }
 
 void NSUserDefaults::setInteger(long long value, const std::string& key) {

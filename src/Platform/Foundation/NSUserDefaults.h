@@ -37,6 +37,10 @@ class NSUserDefaults {
 
     // A null value removes the key.
     void setObject(const Value& value, const std::string& key);
+    // Stores the value as setObject does but asks for no write of its own: the file gets it with the next write a
+    // change asks for, or at synchronize. For a value that moves on by itself (a clock kept while the client is
+    // up), so an idle client writes nothing.
+    void setObjectForNextWrite(const Value& value, const std::string& key);
     void setInteger(long long value, const std::string& key);
     void setFloat(double value, const std::string& key);
     void setBool(bool value, const std::string& key);
@@ -48,6 +52,8 @@ class NSUserDefaults {
     void resetAll();
 
   private:
+    // Stores a value that can be stored (not null, not too deep); whether anything changed.
+    bool store(const Value& value, const std::string& key);
     NSUserDefaults() = default;
     void load();
     void markDirty();

@@ -36,6 +36,12 @@ cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf) {
         auto* d = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
         for (int x = 0; x < w; ++x, s += channels) {
             const uint32_t a = alpha ? s[3] : 255;
+            // Opaque pixels (every one of a picture without alpha, most of one with it) need no premultiplying:
+            // the bundled backgrounds are decoded at every start.
+            if (a == 255) {
+                d[x] = 0xff000000u | uint32_t(s[0]) << 16 | uint32_t(s[1]) << 8 | s[2];
+                continue;
+            }
             const uint32_t r = (s[0] * a + 127) / 255, g = (s[1] * a + 127) / 255, b = (s[2] * a + 127) / 255;
             d[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }

@@ -83,9 +83,14 @@ struct HostOptions {
 // Answers false with the reason in *error for a malformed option (a missing value, a scale that is no number).
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string* error = nullptr);
 
+// The exit status of a client whose host script stopped before its end (a line that could not be carried out):
+// the client itself ended cleanly, but the walk went elsewhere, so whatever ran it must not take it for a whole
+// one. A crash or a failure to start keeps its own status.
+inline constexpr int kScriptStoppedStatus = 3;
+
 // Runs the application: makes the host the options pick, calls `launch` (which builds the windows), then runs
-// the window's event loop, or the script (then shot "final" when the script gives none), and answers the exit
-// status.
+// the window's event loop, or the script, and answers the exit status: 0, kScriptStoppedStatus after the final
+// shot and dump of a script that stopped early (also written without a script), 1 when they cannot be written.
 int runHost(const HostOptions& options, const std::function<void()>& launch);
 
 } // namespace tarvel::host

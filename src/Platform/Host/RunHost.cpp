@@ -74,19 +74,21 @@ int runHost(const HostOptions& options, const std::function<void()>& launch) {
     HeadlessHost host(HeadlessHost::Options{options.scale, true});
     if (launch) launch();
     host.idle();
+    bool stopped = false;
     if (!options.script.empty()) {
         // A line that cannot be carried out (its view is not on the screen) ends the script, not the session: the
-        // client then quits as a user's would, and the exit status says how it ended. The final shot shows where
-        // the script stopped.
+        // client then quits as a user's would, and the exit status says the walk stopped. The final shot shows
+        // where.
         std::string why;
         if (host.runScriptFile(options.script, outDir, &why)) return 0;
         tarvel::log::error("Host: " + why + "; the script stops there");
+        stopped = true;
     }
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     bool ok = host.screenshot(outDir / "final.png") && host.writeDump(outDir / "final.txt");
     if (!ok) tarvel::log::error("Host: cannot write the final shot into " + outDir.string());
-    return ok ? 0 : 1;
+    return !ok ? 1 : stopped ? kScriptStoppedStatus : 0;
 }
 
 } // namespace tarvel::host
