@@ -53,6 +53,18 @@ inline size_t utf8SequenceLength(std::string_view s, size_t i) {
     return n;
 }
 
+// The code point at s[i] (i < s.size()) and, in `length`, its length in bytes; an invalid byte is one U+FFFD,
+// as it is drawn. Inline, for the same reason.
+inline char32_t utf8CodePointAt(std::string_view s, size_t i, size_t& length) {
+    length = utf8SequenceLength(s, i);
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (length == 1) return b0 < 0x80 ? char32_t(b0) : char32_t(0xFFFD);
+    char32_t cp = b0 & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return cp;
+}
+
 // Whether the text is well-formed UTF-8.
 bool isValidUtf8(std::string_view s);
 // Invalid sequences replaced by U+FFFD.
