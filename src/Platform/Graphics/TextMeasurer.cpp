@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cairo.h>
 #include <limits>
 #include <cmath>
@@ -316,18 +317,68 @@ std::shared_ptr<TextMeasurer>& currentSlot() {
     static std::shared_ptr<TextMeasurer> slot;
     return slot;
 }
+std::atomic<uint64_t> gMeasurerGeneration{1};
 } // namespace
 
 TextMeasurer& TextMeasurer::current() {
+    // Each thread keeps the measurer it last saw with the generation it saw it at; only a change takes the lock.
+    thread_local uint64_t seen = 0;
+    thread_local TextMeasurer* known = nullptr;
+    const uint64_t now = gMeasurerGeneration.load(std::memory_order_acquire);
+    if (now == seen && known) return *known;
     std::lock_guard lock(currentMutex());
     auto& slot = currentSlot();
     if (!slot) slot = PangoTextMeasurer::shared();
-    return *slot;
+    known = slot.get();
+    seen = gMeasurerGeneration.load(std::memory_order_relaxed);
+    return *known;
 }
 
 void TextMeasurer::setCurrent(std::shared_ptr<TextMeasurer> measurer) {
     std::lock_guard lock(currentMutex());
     currentSlot() = std::move(measurer);
+    gMeasurerGeneration.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t TextMeasurer::generation() {
+    return gMeasurerGeneration.load(std::memory_order_acquire);
+}
+
+ThreadAdvances::~ThreadAdvances() = default;
+
+ThreadAdvances& ThreadAdvances::of(const UIFont& font) {
+    // A page of posts uses two or three fonts; a thread keeps a few tables and starts over past that.
+    constexpr size_t kKept = 8;
+    thread_local std::vector<std::unique_ptr<ThreadAdvances>> tables;
+    thread_local ThreadAdvances* last = nullptr;
+    const uint64_t generation = TextMeasurer::generation();
+    const auto fits = [&](const ThreadAdvances& t) {
+        return t.generation_ == generation && *t.font_ == font;
+    };
+    if (last && fits(*last)) return *last;
+    for (auto& t : tables)
+        if (fits(*t)) return *(last = t.get());
+    if (tables.size() >= kKept) tables.clear();
+    auto table = std::make_unique<ThreadAdvances>();
+    table->font_ = std::make_shared<UIFont>(font);
+    table->generation_ = generation;
+    table->lineHeight_ = TextMeasurer::current().metrics(font).lineHeight;
+    table->pages_.resize(0x110000 >> 8);
+    tables.push_back(std::move(table));
+    return *(last = tables.back().get());
+}
+
+CGFloat ThreadAdvances::measure(char32_t codePoint) {
+    const CGFloat w = TextMeasurer::current().advance(*font_, codePoint);
+    if (codePoint < 0x110000) {
+        auto& page = pages_[codePoint >> 8];
+        if (!page) {
+            page = std::make_unique<CGFloat[]>(256);
+            std::fill(page.get(), page.get() + 256, std::numeric_limits<CGFloat>::quiet_NaN());
+        }
+        page[codePoint & 0xFF] = w;
+    }
+    return w;
 }
 
 ScopedTextMeasurer::ScopedTextMeasurer(std::shared_ptr<TextMeasurer> measurer) {

@@ -2,6 +2,7 @@
 
 #include "Platform/Graphics/UIFont.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,9 +46,45 @@ public:
     virtual TextLayout layout(const UIFont& font, std::string_view text, CGFloat width, NSLineBreakMode mode,
                               int maxLines) = 0;
 
+    // Without a lock once a thread has seen the measurer installed last.
     static TextMeasurer& current();
     // Installs a measurer for the whole process; nil restores the pango measurer.
     static void setCurrent(std::shared_ptr<TextMeasurer> measurer);
+    // Grows with every setCurrent: what a thread remembers of the current measurer holds while it is unchanged.
+    static uint64_t generation();
+};
+
+// The current measurer's advances and line height for one font, remembered by the calling thread: a character is
+// looked up in a flat page without a lock or a map, and asked of the measurer only the first time this thread
+// meets it. Text layout walks every character of a post through it.
+class ThreadAdvances {
+public:
+    // The calling thread's table for the font under the current measurer (a new one after setCurrent).
+    static ThreadAdvances& of(const UIFont& font);
+
+    CGFloat advance(char32_t codePoint) {
+        if (codePoint < 0x110000) {
+            if (const CGFloat* page = pages_[codePoint >> 8].get()) {
+                const CGFloat known = page[codePoint & 0xFF];
+                if (known == known) return known; // NaN: not measured yet
+            }
+        }
+        return measure(codePoint);
+    }
+    CGFloat lineHeight() const { return lineHeight_; }
+
+    ThreadAdvances(const ThreadAdvances&) = delete;
+    ThreadAdvances& operator=(const ThreadAdvances&) = delete;
+    ThreadAdvances() = default;
+    ~ThreadAdvances();
+
+private:
+    CGFloat measure(char32_t codePoint);
+
+    UIFontPtr font_;
+    uint64_t generation_ = 0;
+    CGFloat lineHeight_ = 0;
+    std::vector<std::unique_ptr<CGFloat[]>> pages_;
 };
 
 // The real measurer: pango with the one font family, kerning and ligatures off, no hinting, so that results are
