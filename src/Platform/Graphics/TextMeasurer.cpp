@@ -363,7 +363,13 @@ ThreadAdvances& ThreadAdvances::of(const UIFont& font) {
     table->font_ = std::make_shared<UIFont>(font);
     table->generation_ = generation;
     table->lineHeight_ = TextMeasurer::current().metrics(font).lineHeight;
-    table->pages_.resize(0x110000 >> 8);
+    static const auto* unknown = [] {
+        auto* page = new CGFloat[256];
+        std::fill(page, page + 256, std::numeric_limits<CGFloat>::quiet_NaN());
+        return page;
+    }();
+    table->pages_.assign(0x110000 >> 8, unknown);
+    table->ownPages_.resize(0x110000 >> 8);
     tables.push_back(std::move(table));
     return *(last = tables.back().get());
 }
@@ -371,10 +377,11 @@ ThreadAdvances& ThreadAdvances::of(const UIFont& font) {
 CGFloat ThreadAdvances::measure(char32_t codePoint) {
     const CGFloat w = TextMeasurer::current().advance(*font_, codePoint);
     if (codePoint < 0x110000) {
-        auto& page = pages_[codePoint >> 8];
+        auto& page = ownPages_[codePoint >> 8];
         if (!page) {
             page = std::make_unique<CGFloat[]>(256);
             std::fill(page.get(), page.get() + 256, std::numeric_limits<CGFloat>::quiet_NaN());
+            pages_[codePoint >> 8] = page.get();
         }
         page[codePoint & 0xFF] = w;
     }

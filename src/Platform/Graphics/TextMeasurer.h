@@ -3,6 +3,7 @@
 #include "Platform/Graphics/UIFont.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,14 +64,16 @@ public:
     static ThreadAdvances& of(const UIFont& font);
 
     CGFloat advance(char32_t codePoint) {
-        if (codePoint < 0x110000) {
-            if (const CGFloat* page = pages_[codePoint >> 8].get()) {
-                const CGFloat known = page[codePoint & 0xFF];
-                if (known == known) return known; // NaN: not measured yet
-            }
-        }
-        return measure(codePoint);
+        const CGFloat w = known(codePoint);
+        return w == w ? w : measure(codePoint);
     }
+    // The advance when this thread knows it already, else NaN (a loop that must not call out asks this first).
+    CGFloat known(char32_t codePoint) const {
+        return codePoint < 0x110000 ? pages_[codePoint >> 8][codePoint & 0xFF]
+                                    : std::numeric_limits<CGFloat>::quiet_NaN();
+    }
+    // Measures the character through the current measurer and remembers it.
+    CGFloat measure(char32_t codePoint);
     CGFloat lineHeight() const { return lineHeight_; }
 
     ThreadAdvances(const ThreadAdvances&) = delete;
@@ -79,12 +82,13 @@ public:
     ~ThreadAdvances();
 
 private:
-    CGFloat measure(char32_t codePoint);
-
     UIFontPtr font_;
     uint64_t generation_ = 0;
     CGFloat lineHeight_ = 0;
-    std::vector<std::unique_ptr<CGFloat[]>> pages_;
+    // Every page points somewhere: to a page of its own once a character in it was measured, else to one shared
+    // page of NaN.
+    std::vector<const CGFloat*> pages_;
+    std::vector<std::unique_ptr<CGFloat[]>> ownPages_;
 };
 
 // The real measurer: pango with the one font family, kerning and ligatures off, no hinting, so that results are

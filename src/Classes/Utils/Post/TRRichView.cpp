@@ -15,6 +15,8 @@
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UINavigationController.h"
 
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -118,18 +120,35 @@ std::size_t breakTagLength(std::string_view body, std::size_t i) {
 }
 } // namespace
 
-std::string collapseBreaks(std::string_view body) {
+namespace {
+// The first '<', '\n' or '\r' at or after `i`, or n: eight bytes at a time (a byte equal to one of the three
+// leaves a zero byte in its XOR, which the word test finds), then byte by byte for the rest.
+std::size_t nextBreakCandidate(std::string_view body, std::size_t i) {
+    const std::size_t n = body.size();
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, body.data() + i, 8);
+        if (hasZeroByte(word ^ (kOnes * '<')) || hasZeroByte(word ^ (kOnes * '\n')) ||
+            hasZeroByte(word ^ (kOnes * '\r')))
+            break;
+    }
+    while (i < n && body[i] != '<' && body[i] != '\n' && body[i] != '\r')
+        ++i;
+    return i;
+}
+
+void collapseBreaksInto(std::string_view body, std::string& out) {
     // One pass: break tags count as line-break characters, and of every run of line-break characters only the
     // 2nd, 4th, ... stay (a tag as "\n"). Stretches without a candidate are copied whole.
-    std::string out;
+    out.clear();
     out.reserve(body.size());
     std::size_t runPosition = 0;
     const std::size_t n = body.size();
     std::size_t i = 0;
     while (i < n) {
-        std::size_t j = i;
-        while (j < n && body[j] != '<' && body[j] != '\n' && body[j] != '\r')
-            ++j;
+        const std::size_t j = nextBreakCandidate(body, i);
         if (j > i) {
             out.append(body.substr(i, j - i));
             runPosition = 0;
@@ -149,6 +168,12 @@ std::string collapseBreaks(std::string_view body) {
             ++i;
         }
     }
+}
+} // namespace
+
+std::string collapseBreaks(std::string_view body) {
+    std::string out;
+    collapseBreaksInto(body, out);
     return out;
 }
 
@@ -232,7 +257,15 @@ void parseLine(std::string_view line, TRPostBodySink& sink) {
 }
 
 void parseContent(std::string_view body, TRPostBodySink& sink) {
-    const std::string text = collapseBreaks(body);
+    // The collapsed body goes into a buffer the thread keeps from body to body (a page parses twenty); taken out
+    // while in use, so a sink that parsed another body meanwhile would only get a buffer of its own.
+    thread_local std::string kept;
+    std::string text = std::move(kept);
+    collapseBreaksInto(body, text);
+    struct GiveBack {
+        std::string& text;
+        ~GiveBack() { kept = std::move(text); }
+    } giveBack{text};
     std::string_view rest(text);
     while (!rest.empty()) {
         const std::size_t lf = rest.find('\n');

@@ -11,6 +11,7 @@
 #include "Platform/UI/UIImageView.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -44,6 +45,100 @@ bool extendsPrevious(char32_t cp) {
 }
 bool isRegionalIndicator(char32_t cp) {
     return cp >= 0x1F1E6 && cp <= 0x1F1FF;
+}
+// Whether `cp` is drawn with the character before it, given the code point before it and how many regional
+// indicators ran up to it. Below U+0300, and from U+2100 up to the flags but for a few marks, nothing joins, so
+// Latin and Chinese text never tests the ranges.
+bool joinsPrevious(char32_t cp, char32_t previous, int regionalRun) {
+    if (previous == 0x200D) return true;
+    if (cp < 0x0300) return false;
+    if (cp >= 0x2100 && cp < 0x1F1E6)
+        return cp < 0xFE00 ? cp == 0x3099 || cp == 0x309A : cp <= 0xFE0F || (cp >= 0xFE20 && cp <= 0xFE2F);
+    return extendsPrevious(cp) || (isRegionalIndicator(cp) && regionalRun % 2 == 1);
+}
+
+// Where a wrapped run's scan stands: the character being looked at and the pending piece of the current row.
+struct WrapScan {
+    size_t i = 0;            // the next character starts here...
+    char32_t cp = 0;         // ...with this code point (decoded, `length` bytes)
+    size_t length = 0;
+    char32_t previous = 0;   // the code point before it
+    int regionalRun = 0;     // regional indicators up to it (they pair up into flags)
+    size_t pendingEnd = 0;   // the pending piece ends here
+    CGFloat pendingExact = 0;
+    size_t begin = 0;        // Overflow: the character that did not fit, [begin, i), and its width
+    CGFloat width = 0;
+    char32_t unmeasured = 0; // Unmeasured: the code point to measure before scanning again
+};
+enum class WrapStop { End, Overflow, Unmeasured };
+
+// Adds characters to the pending piece while they fit: a character (a code point with the marks drawn with it)
+// fits while `exact` (the pending width with it) is at most the row's room, as in "currentRowWidth +
+// ceilPoints(exact) <= width"; `threshold` and `zeroOverflows` are that test worked out for the row. Calls
+// nothing; stops at the end, at a character that does not fit, or at one this thread has not measured yet.
+[[gnu::noinline]] WrapStop scanRow(const tarvel::ThreadAdvances& table, std::string_view run, CGFloat threshold, bool zeroOverflows,
+                 WrapScan& scan) {
+    // Locals only inside the loop (the caller's state is read once and written back at the stop).
+    const char* const text = run.data();
+    const size_t n = run.size();
+    size_t i = scan.i, length = scan.length, pendingEnd = scan.pendingEnd;
+    char32_t cp = scan.cp, previous = scan.previous;
+    int regionalRun = scan.regionalRun;
+    CGFloat pendingExact = scan.pendingExact;
+    WrapStop stop = WrapStop::End;
+    while (i < n) {
+        const size_t begin = i;
+        const char32_t previousBefore = previous;
+        const int regionalBefore = regionalRun;
+        CGFloat width = table.known(cp);
+        if (width != width) {
+            stop = WrapStop::Unmeasured;
+            scan.unmeasured = cp;
+            break;
+        }
+        previous = cp;
+        regionalRun = cp >= 0x1F1E6 && isRegionalIndicator(cp) ? regionalRun + 1 : 0;
+        i += length;
+        while (i < n) {
+            cp = tarvel::text::utf8CodePointAt(std::string_view(text, n), i, length);
+            if (!joinsPrevious(cp, previous, regionalRun)) break;
+            const CGFloat w = table.known(cp);
+            if (w != w) {
+                stop = WrapStop::Unmeasured;
+                break;
+            }
+            width += w;
+            regionalRun = cp >= 0x1F1E6 && isRegionalIndicator(cp) ? regionalRun + 1 : 0;
+            previous = cp;
+            i += length;
+        }
+        if (stop == WrapStop::Unmeasured) {
+            // Scanned again from the character's start once the mark is measured.
+            scan.unmeasured = cp;
+            i = begin;
+            previous = previousBefore;
+            regionalRun = regionalBefore;
+            cp = tarvel::text::utf8CodePointAt(std::string_view(text, n), i, length);
+            break;
+        }
+        const CGFloat exact = pendingExact + width;
+        if (exact > 0 ? exact - 1e-6 > threshold : zeroOverflows) {
+            scan.begin = begin;
+            scan.width = width;
+            stop = WrapStop::Overflow;
+            break;
+        }
+        pendingEnd = i;
+        pendingExact = exact;
+    }
+    scan.i = i;
+    scan.cp = cp;
+    scan.length = length;
+    scan.previous = previous;
+    scan.regionalRun = regionalRun;
+    scan.pendingEnd = pendingEnd;
+    scan.pendingExact = pendingExact;
+    return stop;
 }
 
 // Dumps and the UI driver read a rich view by its text: the text pieces in reading order, joined as they stand.
@@ -104,7 +199,8 @@ void ZBRichView::setUp() {
     text_.clear();
     pieces_.clear();
     rows_.clear();
-    styles_.clear();
+    pictureViews_.clear();
+    clearStyles();
     groupCount_ = 0;
     unshownPictures_ = 0;
     currentRowWidth_ = 0;
@@ -120,6 +216,13 @@ void ZBRichView::awakeFromNib() {
     setUp();
 }
 
+void ZBRichView::clearStyles() {
+    for (Style& s : inlineStyles_)
+        s = Style();
+    moreStyles_.clear();
+    styleCount_ = 0;
+}
+
 void ZBRichView::reserveFor(size_t bytes) {
     // About one row (and one piece) per 40 bytes of body text: a 280-point row holds some 17 Chinese characters
     // or 40 Latin ones, and every line break or picture adds one.
@@ -132,6 +235,7 @@ void ZBRichView::reserveFor(size_t bytes) {
 // ---------------------------------------------------------------- layout
 
 void ZBRichView::appendRow(CGFloat baseY) {
+    if (rows_.capacity() == 0) rows_.reserve(8); // one allocation for a short text, not four
     Row row;
     row.baseY = baseY;
     row.first = static_cast<uint32_t>(pieces_.size());
@@ -163,20 +267,23 @@ uint32_t ZBRichView::appendText(std::string_view text) {
 uint32_t ZBRichView::styleIndex(const ZBTextAttribute& attr) {
     // Each piece keeps the style it was put with, not the caller's attribute (which may change afterwards);
     // pieces put with the same style share it.
-    for (size_t i = styles_.size(); i-- > 0;) {
-        const Style& s = styles_[i];
-        if (s.font == attr.font() && s.color == attr.color() && s.underline == attr.underline())
-            return static_cast<uint32_t>(i);
+    for (uint32_t i = styleCount_; i-- > 0;) {
+        const Style& s = style(i);
+        if (s.font == attr.font() && s.color == attr.color() && s.underline == attr.underline()) return i;
     }
-    styles_.push_back({attr.font(), attr.color(), attr.underline()});
-    return static_cast<uint32_t>(styles_.size() - 1);
+    Style added{attr.font(), attr.color(), attr.underline()};
+    if (styleCount_ < kInlineStyles)
+        inlineStyles_[styleCount_] = std::move(added);
+    else
+        moreStyles_.push_back(std::move(added));
+    return styleCount_++;
 }
 
 void ZBRichView::placeRow(Row& row) {
     for (uint32_t i = row.first; i < row.first + row.count; ++i) {
         Piece& piece = pieces_[i];
         piece.frame.origin.y = row.baseY + row.maxHeight - piece.frame.size.height;
-        if (piece.view) piece.view->setFrame(piece.frame);
+        if (UIImageView* view = viewOfPiece(piece)) view->setFrame(piece.frame);
     }
 }
 
@@ -184,13 +291,14 @@ uint32_t ZBRichView::placePiece(Piece piece, CGSize size) {
     Row& row = rows_[rowFor(size.width)];
     piece.frame = CGRectMake(currentRowWidth_, 0, size.width, size.height);
     const auto index = static_cast<uint32_t>(pieces_.size());
+    if (pieces_.capacity() == 0) pieces_.reserve(8);
     pieces_.push_back(std::move(piece));
     ++row.count;
     // Rows below were not laid out yet, so only this row's pieces move down when this one is the tallest.
     if (size.height <= row.maxHeight) {
         Piece& placed = pieces_.back();
         placed.frame.origin.y = row.baseY + row.maxHeight - size.height;
-        if (placed.view) placed.view->setFrame(placed.frame);
+        if (UIImageView* view = viewOfPiece(placed)) view->setFrame(placed.frame);
     } else {
         row.maxHeight = size.height;
         placeRow(row);
@@ -238,66 +346,56 @@ void ZBRichView::putStringAutoChangeLine(std::string_view str, const ZBTextAttri
     // Each piece is placed with the same whole-point width the wrap decision used, so a piece that was judged to
     // fit is never pushed to a row of its own or cut at the right edge. Characters are whole: a surrogate pair,
     // a UTF-8 sequence or a base with its combining marks never ends up split over two pieces.
-    size_t pendingBegin = 0, pendingEnd = 0;
-    CGFloat pendingExact = 0;
-    const auto flush = [&] {
+    // (The loop's own state stays out of the lambdas: kept in registers, not in memory behind a reference.)
+    const auto flush = [&](size_t pendingBegin, size_t pendingEnd, CGFloat pendingExact) {
         Piece piece = shared;
         piece.textBegin = base + static_cast<uint32_t>(pendingBegin);
         piece.textLength = static_cast<uint32_t>(pendingEnd - pendingBegin);
         const CGSize size = pendingEnd == pendingBegin ? CGSizeZero : CGSizeMake(ceilPoints(pendingExact), lineHeight);
         placePiece(std::move(piece), size);
     };
-    // Whether the pending text grown to `exact` no longer fits the row: currentRowWidth_ + ceilPoints(exact) >
-    // width_. While both are whole numbers (as they are unless a caller put a fractional size) that is
-    // exact - 1e-6 > the whole room left, without a ceil per character.
-    CGFloat room = 0;
-    bool wholeRoom = false;
-    const auto measureRoom = [&] {
-        wholeRoom = currentRowWidth_ == std::floor(currentRowWidth_) && width_ == std::floor(width_);
-        room = width_ - currentRowWidth_;
+    // The test "currentRowWidth_ + ceilPoints(exact) > width_" for the current row, worked out once per row: with
+    // k the least whole number for which currentRowWidth_ + k > width_ (as the machine adds), a positive exact
+    // overflows exactly when exact - 1e-6 > k - 1; a width of nothing overflows only a row already too full.
+    CGFloat threshold = 0;
+    bool zeroOverflows = false;
+    const auto measureRow = [&] {
+        zeroOverflows = currentRowWidth_ > width_;
+        const CGFloat room = width_ - currentRowWidth_;
+        if (!std::isfinite(room)) { // no width (nothing ever overflows) or no room at all
+            threshold = room < 0 ? -std::numeric_limits<CGFloat>::infinity() : std::numeric_limits<CGFloat>::infinity();
+            return;
+        }
+        CGFloat k = std::floor(room);
+        for (int step = 0; step < 4 && currentRowWidth_ + (k - 1) > width_; ++step)
+            --k;
+        for (int step = 0; step < 4 && !(currentRowWidth_ + k > width_); ++step)
+            ++k;
+        threshold = k - 1;
     };
-    const auto overflows = [&](CGFloat exact) {
-        if (wholeRoom && exact > 0) return exact - 1e-6 > room;
-        return currentRowWidth_ + ceilPoints(exact) > width_;
-    };
-    measureRoom();
+    measureRow();
 
     // One pass: each character is decoded, joined with the marks drawn with it, measured and placed.
-    const size_t n = run.size();
-    char32_t previous = 0;
-    int regionalRun = 0; // regional indicators pair up into flags
-    size_t i = 0, length = 0;
-    char32_t cp = tarvel::text::utf8CodePointAt(run, 0, length);
-    while (i < n) {
-        const size_t begin = i;
-        CGFloat width = advances.advance(cp);
-        regionalRun = cp >= 0x1F1E6 && isRegionalIndicator(cp) ? regionalRun + 1 : 0;
-        previous = cp;
-        i += length;
-        // Below U+0300 nothing joins the character before it, so most text never tests the ranges.
-        while (i < n) {
-            cp = tarvel::text::utf8CodePointAt(run, i, length);
-            const bool joins = previous == 0x200D || (cp >= 0x0300 && (extendsPrevious(cp) ||
-                                                                       (isRegionalIndicator(cp) && regionalRun % 2 == 1)));
-            if (!joins) break;
-            width += advances.advance(cp);
-            regionalRun = cp >= 0x1F1E6 && isRegionalIndicator(cp) ? regionalRun + 1 : 0;
-            previous = cp;
-            i += length;
+    size_t pendingBegin = 0;
+    WrapScan scan;
+    scan.cp = tarvel::text::utf8CodePointAt(run, 0, scan.length);
+    for (;;) {
+        const WrapStop stop = scanRow(advances, run, threshold, zeroOverflows, scan);
+        if (stop == WrapStop::End) break;
+        if (stop == WrapStop::Unmeasured) {
+            advances.measure(scan.unmeasured);
+            continue;
         }
-        if (overflows(pendingExact + width)) {
-            flush();
-            rowFor(ceilPoints(width));
-            measureRoom();
-            pendingBegin = begin;
-            pendingEnd = i;
-            pendingExact = width;
-        } else {
-            pendingEnd = i;
-            pendingExact += width;
-        }
+        flush(pendingBegin, scan.pendingEnd, scan.pendingExact);
+        rowFor(ceilPoints(scan.width));
+        measureRow();
+        pendingBegin = scan.begin;
+        scan.pendingEnd = scan.i;
+        scan.pendingExact = scan.width;
     }
-    if (pendingEnd > pendingBegin) flush();
+    const size_t pendingEnd = scan.pendingEnd;
+    const CGFloat pendingExact = scan.pendingExact;
+    if (pendingEnd > pendingBegin) flush(pendingBegin, pendingEnd, pendingExact);
     const auto placed = static_cast<uint32_t>(pieces_.size()) - firstPiece;
     if (placed >= 2) {
         const uint32_t group = ++groupCount_;
@@ -310,7 +408,8 @@ void ZBRichView::putImageView(const std::shared_ptr<UIImageView>& imageView, CGS
                               unsigned actiontype, const std::string& actionString) {
     // A missing view still takes its place, so the content after it lands where it would have.
     Piece piece;
-    piece.view = imageView ? imageView : std::make_shared<UIImageView>();
+    const auto view = imageView ? imageView : std::make_shared<UIImageView>();
+    setViewOfPiece(piece, view);
     piece.picture = true;
     piece.pictureKind = kGivenView;
     piece.shown = true;
@@ -319,7 +418,6 @@ void ZBRichView::putImageView(const std::shared_ptr<UIImageView>& imageView, CGS
     piece.actionType = actiontype;
     piece.actionBegin = appendText(actionString);
     piece.actionLength = static_cast<uint32_t>(actionString.size());
-    const auto view = piece.view;
     view->setClearsContextBeforeDrawing(false);
     placePiece(std::move(piece), size);
     addSubview(view);
@@ -354,13 +452,22 @@ std::shared_ptr<UIImageView> ZBRichView::makePictureView(uint8_t kind, std::stri
     return view;
 }
 
+void ZBRichView::setViewOfPiece(Piece& piece, std::shared_ptr<UIImageView> view) {
+    if (piece.viewSlot) {
+        pictureViews_[piece.viewSlot - 1] = std::move(view);
+    } else if (view) {
+        pictureViews_.push_back(std::move(view));
+        piece.viewSlot = static_cast<uint32_t>(pictureViews_.size());
+    }
+}
+
 std::shared_ptr<UIImageView> ZBRichView::viewOf(uint32_t index) {
     if (index >= pieces_.size() || !pieces_[index].picture) return nullptr;
-    if (pieces_[index].view) return pieces_[index].view;
+    if (const uint32_t slot = pieces_[index].viewSlot) return pictureViews_[slot - 1];
     auto view = makePictureView(pieces_[index].pictureKind, textOf(pieces_[index]));
     if (!view) view = std::make_shared<UIImageView>();
     Piece& piece = pieces_[index];
-    piece.view = view;
+    setViewOfPiece(piece, view);
     view->setFrame(piece.frame);
     view->setClearsContextBeforeDrawing(false);
     if (piece.highlighted) view->setAlpha(kHighlightedAlpha);
@@ -456,15 +563,15 @@ const std::vector<std::vector<ZBRichViewElementPtr>>& ZBRichView::connectedObjec
 
 const ZBTextAttributePtr& ZBRichView::styleObject(uint32_t index) const {
     auto& styles = objects().styles;
-    if (styles.size() < styles_.size()) styles.resize(styles_.size());
-    auto& style = styles[index];
-    if (!style) {
-        style = ZBTextAttribute::init();
-        style->setFont(styles_[index].font);
-        style->setColor(styles_[index].color);
-        style->setUnderline(styles_[index].underline);
+    if (styles.size() < styleCount_) styles.resize(styleCount_);
+    auto& object = styles[index];
+    if (!object) {
+        object = ZBTextAttribute::init();
+        object->setFont(style(index).font);
+        object->setColor(style(index).color);
+        object->setUnderline(style(index).underline);
     }
-    return style;
+    return object;
 }
 
 ZBRichViewRowPtr ZBRichView::currentRow() const {
@@ -492,7 +599,7 @@ ZBRichView::Piece ZBRichView::pieceFrom(const ZBRichViewElement& element) {
         piece.pictureKind = kGivenView;
         piece.shown = true;
         piece.style = kNoStyle;
-        piece.view = element.imageView();
+        setViewOfPiece(piece, element.imageView());
     }
     piece.interactive = element.interativable();
     piece.highlighted = element.highlighted();
@@ -519,7 +626,8 @@ void ZBRichView::setContentObjects(std::vector<ZBRichViewRowPtr> rows) {
     text_.clear();
     pieces_.clear();
     rows_.clear();
-    styles_.clear();
+    pictureViews_.clear();
+    clearStyles();
     groupCount_ = 0;
     unshownPictures_ = 0;
     highlighted_ = -1;
@@ -553,22 +661,22 @@ void ZBRichView::drawRect(const CGRect& rect) {
             const CGFloat alpha = piece.highlighted ? kHighlightedAlpha : 1.0;
             if (!piece.picture) {
                 CGContextSetAlpha(ctx, alpha);
-                const Style& style = styles_[piece.style];
-                const UIColorPtr& color = style.color ? style.color : UIColor::blackColor();
+                const Style& s = style(piece.style);
+                const UIColorPtr& color = s.color ? s.color : UIColor::blackColor();
                 CGContextSetFillColorWithColor(ctx, color);
-                drawLineAtPoint(textOf(piece), f.origin, style.font);
-                if (style.underline && style.font) {
+                drawLineAtPoint(textOf(piece), f.origin, s.font);
+                if (s.underline && s.font) {
                     CGContextSetStrokeColorWithColor(ctx, color);
-                    const CGFloat y = f.origin.y + f.size.height + style.font->descender();
+                    const CGFloat y = f.origin.y + f.size.height + s.font->descender();
                     CGContextBeginPath(ctx);
                     CGContextMoveToPoint(ctx, f.origin.x, y);
                     CGContextAddLineToPoint(ctx, f.origin.x + f.size.width, y);
                     CGContextDrawPath(ctx, kCGPathFillStroke);
                 }
-            } else if (piece.view) {
+            } else if (UIImageView* view = viewOfPiece(piece)) {
                 // Picture views draw themselves; they only take the highlight.
-                piece.view->setAlpha(alpha);
-                if (!piece.view->isAnimating()) piece.view->startAnimating();
+                view->setAlpha(alpha);
+                if (!view->isAnimating()) view->startAnimating();
             }
         }
     }

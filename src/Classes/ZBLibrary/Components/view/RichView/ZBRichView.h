@@ -32,8 +32,9 @@ public:
     // One laid-out piece.
     struct Piece {
         CGRect frame;
-        // A picture piece's view, once made.
-        std::shared_ptr<UIImageView> view;
+        // A picture piece's view, once made: 1 + its index in the view's picture views (viewOfPiece), else 0.
+        // Pieces stay plain values that are copied as bytes.
+        uint32_t viewSlot = 0;
         // A text piece's text, or a deferred picture's source (its bundle name, its address), in textStore().
         uint32_t textBegin = 0, textLength = 0;
         // The action text, in textStore().
@@ -149,7 +150,13 @@ public:
     std::string_view actionOf(const Piece& piece) const {
         return std::string_view(text_).substr(piece.actionBegin, piece.actionLength);
     }
-    const Style& style(uint32_t index) const { return styles_[index]; }
+    // The view of a picture piece once made, else nil.
+    UIImageView* viewOfPiece(const Piece& piece) const {
+        return piece.viewSlot ? pictureViews_[piece.viewSlot - 1].get() : nullptr;
+    }
+    const Style& style(uint32_t index) const {
+        return index < kInlineStyles ? inlineStyles_[index] : moreStyles_[index - kInlineStyles];
+    }
     // The text pieces in reading order, joined as they stand.
     std::string joinedText() const;
 
@@ -179,6 +186,7 @@ private:
     // The index of the row for a piece of that width (countCurrentRow without objects).
     uint32_t rowFor(CGFloat width);
     uint32_t styleIndex(const ZBTextAttribute& attr);
+    void clearStyles();
     uint32_t appendText(std::string_view text);
     // Places a piece of a known size on the row for its width, as the last piece of that row.
     uint32_t placePiece(Piece piece, CGSize size);
@@ -201,10 +209,17 @@ private:
     void setGroupHighlighted(uint32_t index, bool highlighted);
     bool groupContains(uint32_t index, CGPoint point) const;
 
+    void setViewOfPiece(Piece& piece, std::shared_ptr<UIImageView> view);
+
     std::string text_;
     std::vector<Piece> pieces_;
+    std::vector<std::shared_ptr<UIImageView>> pictureViews_;
     std::vector<Row> rows_;
-    std::vector<Style> styles_;
+    // A body uses two or three styles: the first few are kept in the view itself.
+    static constexpr uint32_t kInlineStyles = 4;
+    Style inlineStyles_[kInlineStyles];
+    std::vector<Style> moreStyles_;
+    uint32_t styleCount_ = 0;
     uint32_t groupCount_ = 0;
     // Deferred pictures that have not shown in a window yet.
     uint32_t unshownPictures_ = 0;

@@ -56,13 +56,13 @@ void ZBRichViewElement::setContent(Content content) {
             same.textBegin = at;
             same.textLength = static_cast<uint32_t>(text->size());
             same.picture = false;
-            same.view.reset();
+            owner_->setViewOfPiece(same, nullptr);
             if (same.style == ZBRichView::kNoStyle) same.style = owner_->styleIndex(*textAttr());
         } else {
             piece.picture = true;
             piece.pictureKind = ZBRichView::kGivenView;
             piece.shown = true;
-            piece.view = std::get<std::shared_ptr<UIImageView>>(content);
+            owner_->setViewOfPiece(piece, std::get<std::shared_ptr<UIImageView>>(content));
         }
     }
     content_ = std::move(content);
