@@ -5,18 +5,11 @@
 // process's whole run (start-up, screen, frame, exit) as the parent saw it. Pictures are off and the posts have no
 // avatars, as in bench_thread_page. TARVEL_BENCH_POST_REPLY names the realistic page's reply as in bench_post_page.
 
-#include "Classes/Beans/Thread.h"
-#include "Classes/SystemManagers/Globals.h"
-#include "Classes/SystemManagers/TRNetworkManager.h"
-#include "Classes/Utils/Post/PostTableController.h"
-#include "Classes/Utils/Post/ThreadDetailContoller.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
-#include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/Settings.h"
-#include "Platform/UI/UINavigationController.h"
 
 #include "PostRecord.h"
 #include "RenderFrame.h"
+#include "ThreadScreen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,24 +44,8 @@ std::string realisticReply() {
 // In the child: the screen, its first page, and the microseconds from the reply to the drawn frame on stdout.
 int runChild(const std::string& which) {
     BenchWindow set;
-    tarvel::log::setStderr(false);
-    // Nothing listens there: the screen's own first request goes nowhere and is withdrawn below.
-    tarvel::Settings::shared().set("forumRoot", "http://127.0.0.1:9/");
-    gNetworkManager = std::make_shared<TRNetworkManager>();
-    gShowPic = false;
-    gTableItemNum = 20;
-    auto thread = std::make_shared<Thread>();
-    thread->setTid("1001");
-    thread->setReply_num("137");
-    thread->setSubject("市区主干道改造工程下周开工");
-    thread->setFname("城事杂谈");
-    auto detail = std::make_shared<ThreadDetailContoller>();
-    detail->setThread(thread);
-    auto nav = UINavigationController::initWithRootViewController(std::make_shared<UIViewController>());
-    set.window->setRootViewController(nav);
-    set.window->makeKeyAndVisible();
-    nav->pushViewController(detail, false);
-    gNetworkManager->unregistNetwork(detail->table().get());
+    std::shared_ptr<UINavigationController> nav;
+    const auto detail = benchThreadScreen(*set.window, nav);
     set.draw(); // the screen as it waits for its page
     const std::string reply = which == "long" ? benchLongPostsPage(0, 20, false) : realisticReply();
 

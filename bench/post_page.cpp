@@ -101,22 +101,16 @@ void layOutRows(const std::vector<std::shared_ptr<Post>>& posts) {
     }
 }
 
-// Reply bytes to laid-out rows; `allocs` is what one page allocates (every new of the program is counted).
-void pageBenchmark(benchmark::State& state, const std::string& reply) {
-    if (postsOf(state, reply).empty()) return;
+// Times `page` (which lays a page's rows out into the list's view cache), emptying the cache between rounds
+// untimed; `allocs` is what one page allocates (every new of the program is counted).
+template <typename Page> void rowsBenchmark(benchmark::State& state, Page page) {
     auto cache = std::make_shared<ZBTableViewCache>();
     ZBCacheManager::sharedInstance().addObject(cache, "bench-posts", kZBTableViewCacheType, false);
     uint64_t allocations = 0;
     for (auto _ : state) {
         const uint64_t before = gAllocations.load(std::memory_order_relaxed);
-        {
-            NetworkHeader header;
-            header.setReqType(106);
-            header.setData(reply);
-            gNetworkManager->filter(header);
-            layOutRows(header.data().beansAs<Post>());
-            benchmark::DoNotOptimize(cache->size());
-        }
+        page();
+        benchmark::DoNotOptimize(cache->size());
         allocations += gAllocations.load(std::memory_order_relaxed) - before;
         state.PauseTiming();
         cache->clear();
@@ -126,24 +120,23 @@ void pageBenchmark(benchmark::State& state, const std::string& reply) {
     ZBCacheManager::sharedInstance().removeObject("bench-posts", kZBTableViewCacheType);
 }
 
+// Reply bytes to laid-out rows.
+void pageBenchmark(benchmark::State& state, const std::string& reply) {
+    if (postsOf(state, reply).empty()) return;
+    rowsBenchmark(state, [&] {
+        NetworkHeader header;
+        header.setReqType(106);
+        header.setData(reply);
+        gNetworkManager->filter(header);
+        layOutRows(header.data().beansAs<Post>());
+    });
+}
+
 // The rows alone, from beans already read: the rich text layout of every body and quote.
 void layoutBenchmark(benchmark::State& state, const std::string& reply) {
     const auto posts = postsOf(state, reply);
     if (posts.empty()) return;
-    auto cache = std::make_shared<ZBTableViewCache>();
-    ZBCacheManager::sharedInstance().addObject(cache, "bench-posts", kZBTableViewCacheType, false);
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        const uint64_t before = gAllocations.load(std::memory_order_relaxed);
-        layOutRows(posts);
-        benchmark::DoNotOptimize(cache->size());
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
-        state.PauseTiming();
-        cache->clear();
-        state.ResumeTiming();
-    }
-    state.counters["allocs"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
-    ZBCacheManager::sharedInstance().removeObject("bench-posts", kZBTableViewCacheType);
+    rowsBenchmark(state, [&] { layOutRows(posts); });
 }
 
 const std::string& longPage() {

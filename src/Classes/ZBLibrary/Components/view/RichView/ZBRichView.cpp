@@ -194,7 +194,7 @@ void ZBRichView::detachObjects() {
     objects_.reset();
 }
 
-void ZBRichView::setUp() {
+void ZBRichView::clearLayout() {
     detachObjects();
     text_.clear();
     pieces_.clear();
@@ -203,8 +203,12 @@ void ZBRichView::setUp() {
     clearStyles();
     groupCount_ = 0;
     unshownPictures_ = 0;
-    currentRowWidth_ = 0;
     highlighted_ = -1;
+}
+
+void ZBRichView::setUp() {
+    clearLayout();
+    currentRowWidth_ = 0;
     width_ = frame().size.width;
     setUserInteractionEnabled(true);
     spanYAuto_ = spanYManual_ = spanYFirst_ = 0;
@@ -622,15 +626,7 @@ void ZBRichView::addToRow(uint32_t rowIndex, const ZBRichViewElement& element) {
 }
 
 void ZBRichView::setContentObjects(std::vector<ZBRichViewRowPtr> rows) {
-    detachObjects();
-    text_.clear();
-    pieces_.clear();
-    rows_.clear();
-    pictureViews_.clear();
-    clearStyles();
-    groupCount_ = 0;
-    unshownPictures_ = 0;
-    highlighted_ = -1;
+    clearLayout();
     for (const auto& row : rows) {
         if (!row) continue;
         appendRow(row->baseY());

@@ -182,6 +182,8 @@ private:
     struct Objects;
 
     void setUp();
+    // Drops every piece, row and style (and lets go of the objects made of them).
+    void clearLayout();
     void appendRow(CGFloat baseY);
     // The index of the row for a piece of that width (countCurrentRow without objects).
     uint32_t rowFor(CGFloat width);
