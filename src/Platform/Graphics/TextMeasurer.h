@@ -75,6 +75,8 @@ public:
     // Measures the character through the current measurer and remembers it.
     CGFloat measure(char32_t codePoint);
     CGFloat lineHeight() const { return lineHeight_; }
+    // The pages by code point >> 8, for a loop that looks advances up itself (entry NaN: not measured yet).
+    const CGFloat* const* pages() const { return pages_.data(); }
 
     ThreadAdvances(const ThreadAdvances&) = delete;
     ThreadAdvances& operator=(const ThreadAdvances&) = delete;

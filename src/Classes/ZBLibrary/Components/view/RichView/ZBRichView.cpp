@@ -73,36 +73,44 @@ struct WrapScan {
 enum class WrapStop { End, Overflow, Unmeasured };
 
 // Adds characters to the pending piece while they fit: a character (a code point with the marks drawn with it)
-// fits while `exact` (the pending width with it) is at most the row's room, as in "currentRowWidth +
-// ceilPoints(exact) <= width"; `threshold` and `zeroOverflows` are that test worked out for the row. Calls
-// nothing; stops at the end, at a character that does not fit, or at one this thread has not measured yet.
-[[gnu::noinline]] WrapStop scanRow(const tarvel::ThreadAdvances& table, std::string_view run, CGFloat threshold, bool zeroOverflows,
-                 WrapScan& scan) {
-    // Locals only inside the loop (the caller's state is read once and written back at the stop).
-    const char* const text = run.data();
-    const size_t n = run.size();
+// fits while `exact` (the pending width with it) passes the row's room test "currentRowWidth + ceilPoints(exact)
+// <= width", which for any exact >= 0 is "exact - 1e-6 <= threshold" with `threshold` worked out for the row.
+// Calls nothing and keeps its state in registers (the page table comes as a plain pointer, and only what a
+// restart needs is kept); stops at the end, at a character that does not fit, or at a code point this thread has
+// not measured yet (then the character is scanned again from its start once it is measured).
+[[gnu::noinline]] WrapStop scanRow(const CGFloat* const* pages, std::string_view run, CGFloat threshold,
+                                   WrapScan& scan) {
+    const auto known = [pages](char32_t cp) {
+        return cp < 0x110000 ? pages[cp >> 8][cp & 0xFF] : std::numeric_limits<CGFloat>::quiet_NaN();
+    };
     size_t i = scan.i, length = scan.length, pendingEnd = scan.pendingEnd;
     char32_t cp = scan.cp, previous = scan.previous;
     int regionalRun = scan.regionalRun;
     CGFloat pendingExact = scan.pendingExact;
     WrapStop stop = WrapStop::End;
+    const size_t n = run.size();
     while (i < n) {
         const size_t begin = i;
-        const char32_t previousBefore = previous;
-        const int regionalBefore = regionalRun;
-        CGFloat width = table.known(cp);
+        CGFloat width = known(cp);
         if (width != width) {
             stop = WrapStop::Unmeasured;
             scan.unmeasured = cp;
             break;
         }
+        // Regional indicators are the only characters whose start depends on what ran before; keep that count
+        // for a restart.
+        if (cp >= 0x1F1E6 && isRegionalIndicator(cp)) {
+            scan.regionalRun = regionalRun;
+            ++regionalRun;
+        } else {
+            regionalRun = 0;
+        }
         previous = cp;
-        regionalRun = cp >= 0x1F1E6 && isRegionalIndicator(cp) ? regionalRun + 1 : 0;
         i += length;
         while (i < n) {
-            cp = tarvel::text::utf8CodePointAt(std::string_view(text, n), i, length);
+            cp = tarvel::text::utf8CodePointAt(run, i, length);
             if (!joinsPrevious(cp, previous, regionalRun)) break;
-            const CGFloat w = table.known(cp);
+            const CGFloat w = known(cp);
             if (w != w) {
                 stop = WrapStop::Unmeasured;
                 break;
@@ -113,16 +121,14 @@ enum class WrapStop { End, Overflow, Unmeasured };
             i += length;
         }
         if (stop == WrapStop::Unmeasured) {
-            // Scanned again from the character's start once the mark is measured.
             scan.unmeasured = cp;
             i = begin;
-            previous = previousBefore;
-            regionalRun = regionalBefore;
-            cp = tarvel::text::utf8CodePointAt(std::string_view(text, n), i, length);
+            cp = tarvel::text::utf8CodePointAt(run, i, length);
+            regionalRun = cp >= 0x1F1E6 && isRegionalIndicator(cp) ? scan.regionalRun : 0;
             break;
         }
         const CGFloat exact = pendingExact + width;
-        if (exact > 0 ? exact - 1e-6 > threshold : zeroOverflows) {
+        if (exact - 1e-6 > threshold) {
             scan.begin = begin;
             scan.width = width;
             stop = WrapStop::Overflow;
@@ -331,7 +337,9 @@ ZBRichViewElementPtr ZBRichView::putString(const std::string& str, const ZBTextA
 void ZBRichView::putStringAutoChangeLine(std::string_view str, const ZBTextAttributePtr& attr, bool interactivable,
                                          unsigned actiontype, std::string_view actionStr) {
     if (str.empty()) return;
-    const ZBTextAttributePtr style = attr ? attr : ZBTextAttribute::init();
+    // The caller's attribute itself, not a copy of the pointer (whose count would change twice per run).
+    ZBTextAttributePtr own;
+    ZBTextAttribute* const style = attr ? attr.get() : (own = ZBTextAttribute::init()).get();
     if (!style->font()) style->setFont(UIFont::systemFontOfSize(kDefaultFontSize));
     tarvel::ThreadAdvances& advances = tarvel::ThreadAdvances::of(*style->font());
     const CGFloat lineHeight = ceilPoints(advances.lineHeight());
@@ -359,12 +367,10 @@ void ZBRichView::putStringAutoChangeLine(std::string_view str, const ZBTextAttri
         placePiece(std::move(piece), size);
     };
     // The test "currentRowWidth_ + ceilPoints(exact) > width_" for the current row, worked out once per row: with
-    // k the least whole number for which currentRowWidth_ + k > width_ (as the machine adds), a positive exact
-    // overflows exactly when exact - 1e-6 > k - 1; a width of nothing overflows only a row already too full.
+    // k the least whole number for which currentRowWidth_ + k > width_ (as the machine adds), an exact >= 0
+    // overflows exactly when exact - 1e-6 > k - 1 (a row already too full has k <= 0: everything overflows it).
     CGFloat threshold = 0;
-    bool zeroOverflows = false;
     const auto measureRow = [&] {
-        zeroOverflows = currentRowWidth_ > width_;
         const CGFloat room = width_ - currentRowWidth_;
         if (!std::isfinite(room)) { // no width (nothing ever overflows) or no room at all
             threshold = room < 0 ? -std::numeric_limits<CGFloat>::infinity() : std::numeric_limits<CGFloat>::infinity();
@@ -384,7 +390,7 @@ void ZBRichView::putStringAutoChangeLine(std::string_view str, const ZBTextAttri
     WrapScan scan;
     scan.cp = tarvel::text::utf8CodePointAt(run, 0, scan.length);
     for (;;) {
-        const WrapStop stop = scanRow(advances, run, threshold, zeroOverflows, scan);
+        const WrapStop stop = scanRow(advances.pages(), run, threshold, scan);
         if (stop == WrapStop::End) break;
         if (stop == WrapStop::Unmeasured) {
             advances.measure(scan.unmeasured);
