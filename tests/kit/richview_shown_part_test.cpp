@@ -252,19 +252,24 @@ TEST(RichViewObjects, AnElementKeepsItsPieceOnceTheViewIsGone) {
     auto view = std::make_shared<ZBRichView>(CGRectMake(0, 0, 100, 10));
     auto attr = style(10);
     const auto element = view->putString("链接", attr, true, 101, "http://a");
+    view->putImage("em01.png", CGSizeMake(20, 20), false, 0);
     const auto row = view->contentObjects()[0];
+    const auto smiley = row->rowContent()[1]; // its view never made
     element->setHighlighted(true);
     EXPECT_TRUE(view->pieces()[0].highlighted) << "an element writes its piece";
     view.reset();
     ASSERT_TRUE(element->text());
     EXPECT_EQ(*element->text(), "链接");
-    EXPECT_EQ(element->frame(), CGRectMake(0, 0, 20, 12));
+    EXPECT_EQ(element->frame(), CGRectMake(0, 8, 20, 12)) << "on the bottom line of the smiley's row";
     EXPECT_TRUE(element->highlighted());
     EXPECT_EQ(element->actionStr(), "http://a");
     EXPECT_EQ(element->textAttr()->font(), attr->font());
-    ASSERT_EQ(row->rowContent().size(), 1u);
+    ASSERT_EQ(row->rowContent().size(), 2u);
     EXPECT_EQ(row->rowContent()[0], element);
-    EXPECT_EQ(row->maxHeight(), 12);
+    EXPECT_EQ(row->maxHeight(), 20);
+    EXPECT_FALSE(smiley->text());
+    EXPECT_FALSE(smiley->imageView()) << "no view is made for a view that has gone";
+    EXPECT_EQ(smiley->frame(), CGRectMake(20, 0, 20, 20));
 }
 
 } // namespace

@@ -20,7 +20,17 @@ void ZBRichViewElement::readContent() const {
 
 void ZBRichViewElement::detach() {
     if (!owner_) return;
-    readContent();
+    if (!contentRead_) {
+        // The view is going: a picture not made yet stays without a view (none is made for a view being torn down).
+        const ZBRichView::Piece& piece = owner_->pieces_[index_];
+        if (piece.picture) {
+            UIImageView* made = owner_->viewOfPiece(piece);
+            content_ = made ? owner_->pictureViews_[piece.viewSlot - 1] : std::shared_ptr<UIImageView>();
+        } else {
+            content_ = std::string(owner_->textOf(piece));
+        }
+        contentRead_ = true;
+    }
     frame_ = frame();
     interativable_ = interativable();
     highlighted_ = highlighted();
