@@ -9,6 +9,7 @@
 #include <limits>
 #include <cmath>
 #include <map>
+#include <hb.h>
 #include <pango/pangocairo.h>
 #include <tuple>
 #include <unordered_map>
@@ -145,10 +146,25 @@ PangoContext* drawingContext(cairo_t* cr) {
 }
 
 FontMetrics metrics(PangoContext* context, const UIFont& font) {
-    PangoFontMetrics* m = pango_context_get_metrics(context, env().description(font), nullptr);
-    const double ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
-    const double descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
-    pango_font_metrics_unref(m);
+    // Pango's ascent and descent for the context's first font are that font's own extents (in a scaled drawing
+    // context, divided by the scale and rounded down, in pango units): read them from the font. Asking pango for
+    // its metrics would also shape a sample text to average character widths, which cost a fresh process about a
+    // millisecond per font and scale. tests/graphics holds the two equal over sizes, styles and scales.
+    double ascent = 0, descent = 0;
+    if (PangoFont* loaded = pango_context_load_font(context, env().description(font))) {
+        hb_font_extents_t extents{};
+        hb_font_get_extents_for_direction(pango_font_get_hb_font(loaded), HB_DIRECTION_LTR, &extents);
+        double up = extents.ascender, down = -extents.descender;
+        double xScale = 1, yScale = 1;
+        if (const PangoMatrix* m = pango_context_get_matrix(context)) pango_matrix_get_font_scale_factors(m, &xScale, &yScale);
+        if (yScale > 0 && yScale != 1) {
+            up = std::floor(up / yScale);
+            down = std::floor(down / yScale);
+        }
+        ascent = up / double(PANGO_SCALE);
+        descent = down / double(PANGO_SCALE);
+        g_object_unref(loaded);
+    }
     FontMetrics out;
     out.lineHeight = font.pointSize() * 1.2;
     out.ascender = (out.lineHeight - (ascent + descent)) / 2 + ascent;
