@@ -8,29 +8,22 @@ ZBRichViewElement::ZBRichViewElement(const CGRect& frame, Content content)
 
 ZBRichViewElement::ZBRichViewElement(ZBRichView* owner, uint32_t index) : owner_(owner), index_(index) {}
 
-void ZBRichViewElement::readContent() const {
+void ZBRichViewElement::readContent(bool makeView) const {
     if (!owner_ || contentRead_) return;
     const ZBRichView::Piece& piece = owner_->pieces_[index_];
-    if (piece.picture)
+    if (!piece.picture)
+        content_ = std::string(owner_->textOf(piece));
+    else if (makeView)
         content_ = owner_->viewOf(index_);
     else
-        content_ = std::string(owner_->textOf(piece));
+        content_ = piece.viewSlot ? owner_->pictureViews_[piece.viewSlot - 1] : std::shared_ptr<UIImageView>();
     contentRead_ = true;
 }
 
 void ZBRichViewElement::detach() {
     if (!owner_) return;
-    if (!contentRead_) {
-        // The view is going: a picture not made yet stays without a view (none is made for a view being torn down).
-        const ZBRichView::Piece& piece = owner_->pieces_[index_];
-        if (piece.picture) {
-            UIImageView* made = owner_->viewOfPiece(piece);
-            content_ = made ? owner_->pictureViews_[piece.viewSlot - 1] : std::shared_ptr<UIImageView>();
-        } else {
-            content_ = std::string(owner_->textOf(piece));
-        }
-        contentRead_ = true;
-    }
+    // The view is going: a picture not made yet stays without a view (none is made for a view being torn down).
+    readContent(false);
     frame_ = frame();
     interativable_ = interativable();
     highlighted_ = highlighted();
@@ -53,7 +46,7 @@ void ZBRichViewElement::setFrame(const CGRect& frame) {
 }
 
 const ZBRichViewElement::Content& ZBRichViewElement::content() const {
-    readContent();
+    readContent(true);
     return content_;
 }
 

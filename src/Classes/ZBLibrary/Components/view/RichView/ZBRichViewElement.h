@@ -55,8 +55,9 @@ private:
     ZBRichViewElement(ZBRichView* owner, uint32_t index);
     // The view is going: the element keeps the piece's values as its own.
     void detach();
-    // The content and action text of a bound element, read from the view when first asked.
-    void readContent() const;
+    // The content of a bound element, read from the view when first asked; a picture's view is made then unless
+    // `makeView` is false.
+    void readContent(bool makeView) const;
 
     ZBRichView* owner_ = nullptr;
     uint32_t index_ = 0;
