@@ -1,7 +1,8 @@
 // The headline figure: a page of 20 posts from the reply bytes to laid-out rows (the reply filter, the beans,
-// the markup parser and the rich text layout with the real text measurer), in microseconds per page. Then the
-// parser alone in MB/s over ordinary and adversarial bodies, at growing sizes so a quadratic turn would show
-// in the fitted complexity.
+// the markup parser and the rich text layout with the real text measurer), in microseconds per page, for the
+// realistic page and for a page of long posts, with the allocations each page makes. Then the layout alone against
+// its arithmetic floor, and the parser alone in MB/s over ordinary and adversarial bodies, at growing sizes so a
+// quadratic turn would show in the fitted complexity.
 
 #include "Classes/Beans/Post.h"
 #include "Classes/SystemManagers/Globals.h"
@@ -12,15 +13,48 @@
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
 #include "Classes/ZBLibrary/Managers/ZBCacheManager.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/TextUtil.h"
+#include "Platform/Graphics/TextMeasurer.h"
 
 #include "PostRecord.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
+#include <vector>
+
+// Every allocation of the program is counted, so a benchmark can say how many its work made.
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+void* counted(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+} // namespace
+void* operator new(std::size_t size) {
+    return counted(size);
+}
+void* operator new[](std::size_t size) {
+    return counted(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -37,46 +71,157 @@ std::string benchReply() {
     return benchPostsPage(0, 20);
 }
 
-void BM_PostPage20(benchmark::State& state) {
+// The beans of a reply as the post list gets them; empty (with the benchmark skipped) when it is no page of posts.
+std::vector<std::shared_ptr<Post>> postsOf(benchmark::State& state, const std::string& reply) {
     tarvel::log::setStderr(false);
     if (!gNetworkManager) gNetworkManager = std::make_shared<TRNetworkManager>();
     gShowPic = false; // no picture fetches: the figure is the layout, not the disk or the network
-    const std::string reply = benchReply();
     if (reply.empty()) {
         state.SkipWithError("TARVEL_BENCH_POST_REPLY names no readable file (or an empty one)");
-        return;
+        return {};
     }
-    {
-        NetworkHeader check;
-        check.setReqType(106);
-        check.setData(reply);
-        if (!gNetworkManager->filter(check) || check.data().beans().empty()) {
-            state.SkipWithError("the reply is no page of posts");
-            return;
-        }
-        state.counters["posts"] = double(check.data().beans().size());
+    NetworkHeader check;
+    check.setReqType(106);
+    check.setData(reply);
+    if (!gNetworkManager->filter(check) || check.data().beans().empty()) {
+        state.SkipWithError("the reply is no page of posts");
+        return {};
     }
+    state.counters["posts"] = double(check.data().beans().size());
+    return check.data().beansAs<Post>();
+}
+
+// The rows of a page laid out as the post list lays them out, into its view cache.
+void layOutRows(const std::vector<std::shared_ptr<Post>>& posts) {
+    int idx = 0;
+    for (const auto& post : posts) {
+        post->setCacheKey("bench-posts");
+        post->setIdx(idx++);
+        post->countHeight();
+    }
+}
+
+// Times `page` (which lays a page's rows out into the list's view cache), emptying the cache between rounds
+// untimed; `allocs` is what one page allocates (every new of the program is counted).
+template <typename Page> void rowsBenchmark(benchmark::State& state, Page page) {
     auto cache = std::make_shared<ZBTableViewCache>();
     ZBCacheManager::sharedInstance().addObject(cache, "bench-posts", kZBTableViewCacheType, false);
+    uint64_t allocations = 0;
     for (auto _ : state) {
-        NetworkHeader header;
-        header.setReqType(106);
-        header.setData(reply);
-        gNetworkManager->filter(header);
-        int idx = 0;
-        for (const auto& post : header.data().beansAs<Post>()) {
-            post->setCacheKey("bench-posts");
-            post->setIdx(idx++);
-            post->countHeight();
-        }
+        const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+        page();
         benchmark::DoNotOptimize(cache->size());
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
         state.PauseTiming();
         cache->clear();
         state.ResumeTiming();
     }
+    state.counters["allocs"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
     ZBCacheManager::sharedInstance().removeObject("bench-posts", kZBTableViewCacheType);
 }
+
+// Reply bytes to laid-out rows.
+void pageBenchmark(benchmark::State& state, const std::string& reply) {
+    if (postsOf(state, reply).empty()) return;
+    rowsBenchmark(state, [&] {
+        NetworkHeader header;
+        header.setReqType(106);
+        header.setData(reply);
+        gNetworkManager->filter(header);
+        layOutRows(header.data().beansAs<Post>());
+    });
+}
+
+// The rows alone, from beans already read: the rich text layout of every body and quote.
+void layoutBenchmark(benchmark::State& state, const std::string& reply) {
+    const auto posts = postsOf(state, reply);
+    if (posts.empty()) return;
+    rowsBenchmark(state, [&] { layOutRows(posts); });
+}
+
+const std::string& longPage() {
+    static const std::string page = benchLongPostsPage(0, 20);
+    return page;
+}
+
+void BM_PostPage20(benchmark::State& state) {
+    pageBenchmark(state, benchReply());
+}
 BENCHMARK(BM_PostPage20)->Unit(benchmark::kMicrosecond);
+
+void BM_PostPage20Long(benchmark::State& state) {
+    pageBenchmark(state, longPage());
+}
+BENCHMARK(BM_PostPage20Long)->Unit(benchmark::kMicrosecond);
+
+void BM_PostPage20Layout(benchmark::State& state) {
+    layoutBenchmark(state, benchReply());
+}
+BENCHMARK(BM_PostPage20Layout)->Unit(benchmark::kMicrosecond);
+
+void BM_PostPage20LongLayout(benchmark::State& state) {
+    layoutBenchmark(state, longPage());
+}
+BENCHMARK(BM_PostPage20LongLayout)->Unit(benchmark::kMicrosecond);
+
+// The text of a page's bodies and quotes as the layout meets it: runs with the font they are measured in.
+class RunCollector : public TRPostBodySink {
+public:
+    struct Run {
+        std::string text;
+        bool bold;
+    };
+    std::vector<Run> runs;
+    void text(std::string_view run) override { runs.push_back({std::string(run), false}); }
+    void link(std::string_view text) override { runs.push_back({std::string(text), true}); }
+    void bigPicture(std::string_view) override {}
+    void smallPicture(std::string_view) override {}
+    void smiley(std::string_view) override {}
+    void lineEnd() override {}
+};
+
+// The arithmetic floor of laying out the long page: its runs' characters walked with advances looked up in flat
+// tables measured beforehand, wrapped greedily at the body's width. What no layout of those runs can go below.
+void BM_PostPage20LongFloor(benchmark::State& state) {
+    const auto posts = postsOf(state, longPage());
+    if (posts.empty()) return;
+    RunCollector collector;
+    for (const auto& post : posts) {
+        if (!post->quote().empty()) collector.runs.push_back({post->quote(), false});
+        TRPostBody::parseContent(post->message(), collector);
+    }
+    const auto plain = UIFont::systemFontOfSize(gPostFontSize), bold = UIFont::boldSystemFontOfSize(gPostFontSize);
+    std::vector<CGFloat> advances[2] = {std::vector<CGFloat>(0x30000, 0), std::vector<CGFloat>(0x30000, 0)};
+    auto& measurer = tarvel::TextMeasurer::current();
+    for (const auto& run : collector.runs)
+        for (size_t i = 0; i < run.text.size();) {
+            size_t n = 0;
+            const char32_t cp = tarvel::text::decodeUtf8(run.text, i, &n);
+            if (cp < 0x30000) advances[run.bold][cp] = measurer.advance(run.bold ? *bold : *plain, cp);
+            i += n;
+        }
+    for (auto _ : state) {
+        size_t rows = 0;
+        for (const auto& run : collector.runs) {
+            const CGFloat* table = advances[run.bold].data();
+            CGFloat x = 0;
+            for (size_t i = 0; i < run.text.size();) {
+                size_t n = 0;
+                const char32_t cp = tarvel::text::decodeUtf8(run.text, i, &n);
+                const CGFloat w = cp < 0x30000 ? table[cp] : 0;
+                if (x + w > 280) {
+                    ++rows;
+                    x = 0;
+                }
+                x += w;
+                i += n;
+            }
+            ++rows;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_PostPage20LongFloor)->Unit(benchmark::kMicrosecond);
 
 // The reply filter's reading of the same page alone (simdjson's pass straight into the 20 post beans): the part
 // of BM_PostPage20 before any layout.

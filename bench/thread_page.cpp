@@ -17,6 +17,7 @@
 #include "Platform/UI/UIWindow.h"
 
 #include "PostRecord.h"
+#include "ThreadScreen.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -57,28 +58,9 @@ void renderFrame(UIWindow& window, double scale) {
 struct ThreadScreen {
     std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 320, 480));
     std::shared_ptr<UINavigationController> nav;
-    std::shared_ptr<ThreadDetailContoller> detail = std::make_shared<ThreadDetailContoller>();
+    std::shared_ptr<ThreadDetailContoller> detail = benchThreadScreen(*window, nav);
     std::string reply = pageReply(20);
 
-    ThreadScreen() {
-        tarvel::log::setStderr(false);
-        // Nothing listens there: the screen's own first request goes nowhere and is withdrawn below.
-        tarvel::Settings::shared().set("forumRoot", "http://127.0.0.1:9/");
-        if (!gNetworkManager) gNetworkManager = std::make_shared<TRNetworkManager>();
-        gShowPic = false;
-        gTableItemNum = 20;
-        auto thread = std::make_shared<Thread>();
-        thread->setTid("1001");
-        thread->setReply_num("137");
-        thread->setSubject("市区主干道改造工程下周开工");
-        thread->setFname("城事杂谈");
-        detail->setThread(thread);
-        nav = UINavigationController::initWithRootViewController(std::make_shared<UIViewController>());
-        window->setRootViewController(nav);
-        window->makeKeyAndVisible();
-        nav->pushViewController(detail, false);
-        gNetworkManager->unregistNetwork(detail->table().get());
-    }
     ~ThreadScreen() { window->setRootViewController(nullptr); }
 
     // The page's reply arrives: what the request manager does with it, up to the list and the screen.

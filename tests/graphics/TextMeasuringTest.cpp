@@ -75,6 +75,44 @@ TEST(TextMeasuring, LineMetricsFollowThePointSize) {
     }
 }
 
+// The line metrics are read from the font itself, not from pango's metrics (which also average character widths
+// over a sample text): they must be exactly what pango's give, for every size and style, in the measuring context
+// and in drawing contexts at the scales a window or a shot draws at.
+TEST(TextMeasuring, LineMetricsAreExactlyPangosOwn) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+    for (const double scale : {0.0, 1.0, 1.5, 2.0, 2.5, 3.0, 4.0}) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, scale > 0 ? scale : 1, scale > 0 ? scale : 1);
+        {
+            std::lock_guard lock(tarvel::pangotext::mutex());
+            PangoContext* context =
+                scale > 0 ? tarvel::pangotext::drawingContext(cr) : tarvel::pangotext::measuringContext();
+            for (double size = 6; size <= 36; size += 0.5) {
+                for (const auto& font : {UIFont::systemFontOfSize(size), UIFont::boldSystemFontOfSize(size),
+                                         UIFont::italicSystemFontOfSize(size)}) {
+                    SCOPED_TRACE("scale " + std::to_string(scale) + " size " + std::to_string(size));
+                    PangoFontDescription* d = pango_font_description_new();
+                    pango_font_description_set_family(d, UIFont::familyName());
+                    pango_font_description_set_weight(d, font->isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+                    pango_font_description_set_style(d, font->isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+                    pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+                    PangoFontMetrics* m = pango_context_get_metrics(context, d, nullptr);
+                    const double ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
+                    const double descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
+                    pango_font_metrics_unref(m);
+                    pango_font_description_free(d);
+                    const tarvel::FontMetrics ours = tarvel::pangotext::metrics(context, *font);
+                    const double line = size * 1.2;
+                    EXPECT_EQ(ours.ascender, (line - (ascent + descent)) / 2 + ascent);
+                    EXPECT_EQ(ours.descender, ours.ascender - line);
+                }
+            }
+        }
+        cairo_destroy(cr);
+    }
+    cairo_surface_destroy(surface);
+}
+
 TEST(TextMeasuring, AdvancesAddUpToTheWidthOfTheLine) {
     // With kerning or ligatures on, "AV", "To" and "fi" would come out narrower as a line than as characters.
     for (const std::string text :

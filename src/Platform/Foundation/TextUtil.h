@@ -53,7 +53,8 @@ inline size_t utf8SequenceLength(std::string_view s, size_t i) {
     return n;
 }
 
-// The code point starting at s[i] (U+FFFD for an invalid byte) and, in *length, its bytes.
+// The code point starting at s[i] (i < s.size(); U+FFFD for an invalid byte, as it is drawn) and, in *length, its
+// bytes. Inline, since the rich text layout calls it per character.
 inline char32_t decodeUtf8(std::string_view s, size_t i, size_t* length) {
     const size_t n = utf8SequenceLength(s, i);
     *length = n;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cairo.h>
 #include <limits>
 #include <cmath>
 #include <map>
+#include <hb.h>
 #include <pango/pangocairo.h>
 #include <tuple>
 #include <unordered_map>
@@ -144,10 +146,25 @@ PangoContext* drawingContext(cairo_t* cr) {
 }
 
 FontMetrics metrics(PangoContext* context, const UIFont& font) {
-    PangoFontMetrics* m = pango_context_get_metrics(context, env().description(font), nullptr);
-    const double ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
-    const double descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
-    pango_font_metrics_unref(m);
+    // Pango's ascent and descent for the context's first font are that font's own extents (in a scaled drawing
+    // context, divided by the scale and rounded down, in pango units): read them from the font. Asking pango for
+    // its metrics would also shape a sample text to average character widths, which cost a fresh process about a
+    // millisecond per font and scale. tests/graphics holds the two equal over sizes, styles and scales.
+    double ascent = 0, descent = 0;
+    if (PangoFont* loaded = pango_context_load_font(context, env().description(font))) {
+        hb_font_extents_t extents{};
+        hb_font_get_extents_for_direction(pango_font_get_hb_font(loaded), HB_DIRECTION_LTR, &extents);
+        double up = extents.ascender, down = -extents.descender;
+        double xScale = 1, yScale = 1;
+        if (const PangoMatrix* m = pango_context_get_matrix(context)) pango_matrix_get_font_scale_factors(m, &xScale, &yScale);
+        if (yScale > 0 && yScale != 1) {
+            up = std::floor(up / yScale);
+            down = std::floor(down / yScale);
+        }
+        ascent = up / double(PANGO_SCALE);
+        descent = down / double(PANGO_SCALE);
+        g_object_unref(loaded);
+    }
     FontMetrics out;
     out.lineHeight = font.pointSize() * 1.2;
     out.ascender = (out.lineHeight - (ascent + descent)) / 2 + ascent;
@@ -316,18 +333,75 @@ std::shared_ptr<TextMeasurer>& currentSlot() {
     static std::shared_ptr<TextMeasurer> slot;
     return slot;
 }
+std::atomic<uint64_t> gMeasurerGeneration{1};
 } // namespace
 
 TextMeasurer& TextMeasurer::current() {
+    // Each thread keeps the measurer it last saw with the generation it saw it at; only a change takes the lock.
+    thread_local uint64_t seen = 0;
+    thread_local TextMeasurer* known = nullptr;
+    const uint64_t now = gMeasurerGeneration.load(std::memory_order_acquire);
+    if (now == seen && known) return *known;
     std::lock_guard lock(currentMutex());
     auto& slot = currentSlot();
     if (!slot) slot = PangoTextMeasurer::shared();
-    return *slot;
+    known = slot.get();
+    seen = gMeasurerGeneration.load(std::memory_order_relaxed);
+    return *known;
 }
 
 void TextMeasurer::setCurrent(std::shared_ptr<TextMeasurer> measurer) {
     std::lock_guard lock(currentMutex());
     currentSlot() = std::move(measurer);
+    gMeasurerGeneration.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t TextMeasurer::generation() {
+    return gMeasurerGeneration.load(std::memory_order_acquire);
+}
+
+ThreadAdvances::~ThreadAdvances() = default;
+
+ThreadAdvances& ThreadAdvances::of(const UIFont& font) {
+    // A page of posts uses two or three fonts; a thread keeps a few tables and starts over past that.
+    constexpr size_t kKept = 8;
+    thread_local std::vector<std::unique_ptr<ThreadAdvances>> tables;
+    thread_local ThreadAdvances* last = nullptr;
+    const uint64_t generation = TextMeasurer::generation();
+    const auto fits = [&](const ThreadAdvances& t) {
+        return t.generation_ == generation && *t.font_ == font;
+    };
+    if (last && fits(*last)) return *last;
+    for (auto& t : tables)
+        if (fits(*t)) return *(last = t.get());
+    if (tables.size() >= kKept) tables.clear();
+    auto table = std::make_unique<ThreadAdvances>();
+    table->font_ = std::make_shared<UIFont>(font);
+    table->generation_ = generation;
+    table->lineHeight_ = TextMeasurer::current().metrics(font).lineHeight;
+    static const auto* unknown = [] {
+        auto* page = new CGFloat[256];
+        std::fill(page, page + 256, std::numeric_limits<CGFloat>::quiet_NaN());
+        return page;
+    }();
+    table->pages_.assign(0x110000 >> 8, unknown);
+    table->ownPages_.resize(0x110000 >> 8);
+    tables.push_back(std::move(table));
+    return *(last = tables.back().get());
+}
+
+CGFloat ThreadAdvances::measure(char32_t codePoint) {
+    const CGFloat w = TextMeasurer::current().advance(*font_, codePoint);
+    if (codePoint < 0x110000) {
+        auto& page = ownPages_[codePoint >> 8];
+        if (!page) {
+            page = std::make_unique<CGFloat[]>(256);
+            std::fill(page.get(), page.get() + 256, std::numeric_limits<CGFloat>::quiet_NaN());
+            pages_[codePoint >> 8] = page.get();
+        }
+        page[codePoint & 0xFF] = w;
+    }
+    return w;
 }
 
 ScopedTextMeasurer::ScopedTextMeasurer(std::shared_ptr<TextMeasurer> measurer) {

@@ -2,6 +2,8 @@
 
 #include "Platform/Graphics/UIFont.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,9 +47,50 @@ public:
     virtual TextLayout layout(const UIFont& font, std::string_view text, CGFloat width, NSLineBreakMode mode,
                               int maxLines) = 0;
 
+    // Without a lock once a thread has seen the measurer installed last.
     static TextMeasurer& current();
     // Installs a measurer for the whole process; nil restores the pango measurer.
     static void setCurrent(std::shared_ptr<TextMeasurer> measurer);
+    // Grows with every setCurrent: what a thread remembers of the current measurer holds while it is unchanged.
+    static uint64_t generation();
+};
+
+// The current measurer's advances and line height for one font, remembered by the calling thread: a character is
+// looked up in a flat page without a lock or a map, and asked of the measurer only the first time this thread
+// meets it. Text layout walks every character of a post through it.
+class ThreadAdvances {
+public:
+    // The calling thread's table for the font under the current measurer (a new one after setCurrent).
+    static ThreadAdvances& of(const UIFont& font);
+
+    CGFloat advance(char32_t codePoint) {
+        const CGFloat w = known(codePoint);
+        return w == w ? w : measure(codePoint);
+    }
+    // The advance when this thread knows it already, else NaN (a loop that must not call out asks this first).
+    CGFloat known(char32_t codePoint) const {
+        return codePoint < 0x110000 ? pages_[codePoint >> 8][codePoint & 0xFF]
+                                    : std::numeric_limits<CGFloat>::quiet_NaN();
+    }
+    // Measures the character through the current measurer and remembers it.
+    CGFloat measure(char32_t codePoint);
+    CGFloat lineHeight() const { return lineHeight_; }
+    // The pages by code point >> 8, for a loop that looks advances up itself (entry NaN: not measured yet).
+    const CGFloat* const* pages() const { return pages_.data(); }
+
+    ThreadAdvances(const ThreadAdvances&) = delete;
+    ThreadAdvances& operator=(const ThreadAdvances&) = delete;
+    ThreadAdvances() = default;
+    ~ThreadAdvances();
+
+private:
+    UIFontPtr font_;
+    uint64_t generation_ = 0;
+    CGFloat lineHeight_ = 0;
+    // Every page points somewhere: to a page of its own once a character in it was measured, else to one shared
+    // page of NaN.
+    std::vector<const CGFloat*> pages_;
+    std::vector<std::unique_ptr<CGFloat[]>> ownPages_;
 };
 
 // The real measurer: pango with the one font family, kerning and ligatures off, no hinting, so that results are

@@ -112,6 +112,7 @@ UIView::UIView(const CGRect& frame) : layer_(std::make_shared<CALayer>()) {
 }
 
 UIView::~UIView() {
+    setWantsShownPartPass(false);
     releaseBacking();
     if (layer_) layer_->view_ = nullptr;
     for (auto& sub : subviews_)
@@ -400,14 +401,74 @@ void UIView::sizeToFit() {
     setFrame({f.origin, s});
 }
 
+namespace {
+// The views waiting for the shown-part pass (main thread, as all layout).
+std::vector<UIView*>& shownPartViews() {
+    static std::vector<UIView*> views;
+    return views;
+}
+int gLayoutDepth = 0;
+uint64_t gShownPartChanges = 0; // grows whenever a view joins or leaves the list
+} // namespace
+
 void UIView::layoutIfNeeded() {
+    ++gLayoutDepth;
+    layoutTree();
+    if (--gLayoutDepth > 0) return; // a layoutSubviews laying out a subview: the outer pass runs it
+    runShownPartPass(nullptr, CGRectZero);
+}
+
+void UIView::runShownPartPass(const UIView* root, const CGRect& rootShown) {
+    if (shownPartViews().empty()) return;
+    // Each view may stop waiting (or start others) as it is told; the list is read again after any change.
+    thread_local std::vector<UIView*> waiting;
+    waiting = shownPartViews();
+    const uint64_t listed = gShownPartChanges;
+    for (UIView* view : waiting) {
+        const auto& current = shownPartViews();
+        if (gShownPartChanges != listed && std::find(current.begin(), current.end(), view) == current.end()) continue;
+        const CGRect shown = root ? view->shownRectUnder(root, rootShown) : view->shownRect();
+        if (!shown.isEmpty()) view->layoutShownPart(shown);
+    }
+}
+void UIView::layoutTree() {
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();
     }
     auto subs = subviews_;
     for (auto& s : subs)
-        s->layoutIfNeeded();
+        s->layoutTree();
+}
+
+void UIView::setWantsShownPartPass(bool wants) {
+    if (wants == wantsShownPart_) return;
+    wantsShownPart_ = wants;
+    ++gShownPartChanges;
+    auto& views = shownPartViews();
+    if (wants)
+        views.push_back(this);
+    else
+        views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+CGRect UIView::shownRect() const {
+    const UIView* top = this;
+    while (top->superview_)
+        top = top->superview_;
+    if (!dynamic_cast<const UIWindow*>(top)) return CGRectZero;
+    return shownRectUnder(top, top->bounds());
+}
+
+CGRect UIView::shownRectUnder(const UIView* root, const CGRect& rootShown) const {
+    CGRect shown = CGRectMake(-1e9, -1e9, 2e9, 2e9);
+    for (const UIView* v = this; v; v = v->superview_) {
+        if (v->hidden_ || v->alpha_ < 0.01) return CGRectZero;
+        if (v == root) return CGRectIntersection(shown, v->convertRectToView(rootShown, this));
+        if (v->clips_) shown = CGRectIntersection(shown, v->convertRectToView(v->bounds(), this));
+        if (shown.isEmpty()) return CGRectZero;
+    }
+    return CGRectZero;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -665,6 +726,13 @@ void UIView::drawOverlay(CGContext& ctx, const CGRect& bounds) {
 
 void UIView::render(CGContext& ctx) {
     layoutIfNeeded();
+    if (!shownPartViews().empty()) {
+        // What this drawing shows of the tree: the target's extent, in this view's bounds coordinates.
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        cairo_clip_extents(ctx.cairo(), &x0, &y0, &x1, &y1);
+        const CGRect b = bounds();
+        runShownPartPass(this, CGRectMake(x0 + b.origin.x, y0 + b.origin.y, x1 - x0, y1 - y0));
+    }
     renderTree(ctx, 1);
 }
 

@@ -122,8 +122,22 @@ public:
     virtual void layoutSubviews() {}
     void setNeedsLayout() { needsLayout_ = true; }
     bool needsLayout() const { return needsLayout_; }
-    // Lays out this view (when asked) and then its subtree.
+    // Lays out this view (when asked) and then its subtree; then the shown-part pass (below).
     void layoutIfNeeded();
+
+    // --- content made where it shows
+    // A view that makes some of its content only once that part is in sight (the pictures of a long text) asks
+    // for the shown-part pass while it waits. After every layout pass (layoutIfNeeded, each frame, each dump) each
+    // such view in a window hears, through layoutShownPart, what part of it the window shows now; scrolling moves
+    // that part without laying the view out again, so the pass asks every time. render() on any view tells the
+    // waiting views of its tree what that drawing shows of them (a picture of a whole tall view).
+    void setWantsShownPartPass(bool wants);
+    bool wantsShownPartPass() const { return wantsShownPart_; }
+    virtual void layoutShownPart(const CGRect& shown) { (void)shown; }
+    // The part of this view, in its bounds coordinates, that its window shows through every clipping superview
+    // (the window's own bounds included); empty when the view is in no window or hidden. Not limited by the view's
+    // own bounds unless it clips: what it places outside them shows too.
+    CGRect shownRect() const;
 
     // --- drawing
     // Draws the view's own content into the current context (UIGraphicsGetCurrentContext), in bounds coordinates.
@@ -219,6 +233,11 @@ private:
     void insertAt(const std::shared_ptr<UIView>& view, size_t index);
     void moveToWindow(UIWindow* oldWindow, UIWindow* newWindow);
     void renderTree(CGContext& ctx, CGFloat parentAlpha);
+    void layoutTree();
+    // What shows of this view when `root` (this view or a superview of it) shows `rootShown` of itself; empty when
+    // root is neither or a view between them is hidden.
+    CGRect shownRectUnder(const UIView* root, const CGRect& rootShown) const;
+    static void runShownPartPass(const UIView* root, const CGRect& rootShown);
 
     // Not owned: a superview clears it in its destructor. A raw pointer lets a view build its subviews in its
     // own constructor, before any shared_ptr owns it.
@@ -246,6 +265,7 @@ private:
     unsigned autoresizingMask_ = UIViewAutoresizingNone;
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = true;
+    bool wantsShownPart_ = false;
     bool needsDisplay_ = true;
     int displayCount_ = 0;
     // What drawRect drew last, at backingScale_ pixels per point, kept in bands of pixel rows (one band unless

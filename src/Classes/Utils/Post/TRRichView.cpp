@@ -15,6 +15,8 @@
 #include "Platform/UI/UIImageView.h"
 #include "Platform/UI/UINavigationController.h"
 
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -118,18 +120,35 @@ std::size_t breakTagLength(std::string_view body, std::size_t i) {
 }
 } // namespace
 
-std::string collapseBreaks(std::string_view body) {
+namespace {
+// The first '<', '\n' or '\r' at or after `i`, or n: eight bytes at a time (a byte equal to one of the three
+// leaves a zero byte in its XOR, which the word test finds), then byte by byte for the rest.
+std::size_t nextBreakCandidate(std::string_view body, std::size_t i) {
+    const std::size_t n = body.size();
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, body.data() + i, 8);
+        if (hasZeroByte(word ^ (kOnes * '<')) || hasZeroByte(word ^ (kOnes * '\n')) ||
+            hasZeroByte(word ^ (kOnes * '\r')))
+            break;
+    }
+    while (i < n && body[i] != '<' && body[i] != '\n' && body[i] != '\r')
+        ++i;
+    return i;
+}
+
+void collapseBreaksInto(std::string_view body, std::string& out) {
     // One pass: break tags count as line-break characters, and of every run of line-break characters only the
     // 2nd, 4th, ... stay (a tag as "\n"). Stretches without a candidate are copied whole.
-    std::string out;
+    out.clear();
     out.reserve(body.size());
     std::size_t runPosition = 0;
     const std::size_t n = body.size();
     std::size_t i = 0;
     while (i < n) {
-        std::size_t j = i;
-        while (j < n && body[j] != '<' && body[j] != '\n' && body[j] != '\r')
-            ++j;
+        const std::size_t j = nextBreakCandidate(body, i);
         if (j > i) {
             out.append(body.substr(i, j - i));
             runPosition = 0;
@@ -149,6 +168,12 @@ std::string collapseBreaks(std::string_view body) {
             ++i;
         }
     }
+}
+} // namespace
+
+std::string collapseBreaks(std::string_view body) {
+    std::string out;
+    collapseBreaksInto(body, out);
     return out;
 }
 
@@ -232,7 +257,15 @@ void parseLine(std::string_view line, TRPostBodySink& sink) {
 }
 
 void parseContent(std::string_view body, TRPostBodySink& sink) {
-    const std::string text = collapseBreaks(body);
+    // The collapsed body goes into a buffer the thread keeps from body to body (a page parses twenty); taken out
+    // while in use, so a sink that parsed another body meanwhile would only get a buffer of its own.
+    thread_local std::string kept;
+    std::string text = std::move(kept);
+    collapseBreaksInto(body, text);
+    struct GiveBack {
+        std::string& text;
+        ~GiveBack() { kept = std::move(text); }
+    } giveBack{text};
     std::string_view rest(text);
     while (!rest.empty()) {
         const std::size_t lf = rest.find('\n');
@@ -263,64 +296,72 @@ bool isOpenableLink(std::string_view text) {
 } // namespace TRPostBody
 
 namespace {
-// The body fonts at the reader's size, made once for each size: a page lays out hundreds of runs and links.
-// Fonts never change once made, so every piece may share them.
-const UIFontPtr& bodyFont(bool bold) {
-    thread_local CGFloat size = 0;
-    thread_local UIFontPtr plain, boldFont;
-    if (!plain || size != CGFloat(gPostFontSize)) {
-        size = CGFloat(gPostFontSize);
-        plain = UIFont::systemFontOfSize(size);
-        boldFont = UIFont::boldSystemFontOfSize(size);
+// The kinds of the body's pictures (ZBRichView::putDeferredPicture).
+constexpr uint8_t kBigPicture = 2;
+constexpr uint8_t kSmallPicture = 3;
+
+// The body's styles at the reader's size, made once for each size: a page lays out hundreds of runs and links.
+// Fonts and colours never change once made, and the view keeps its own copy of a style, so every body may share
+// them.
+struct BodyStyles {
+    CGFloat size = 0;
+    ZBTextAttributePtr plain, addressLink, textLink;
+};
+const BodyStyles& bodyStyles() {
+    thread_local BodyStyles styles;
+    if (!styles.plain || styles.size != CGFloat(gPostFontSize)) {
+        styles.size = CGFloat(gPostFontSize);
+        const auto style = [](const UIFontPtr& font, const UIColorPtr& color) {
+            auto attr = ZBTextAttribute::init();
+            attr->setFont(font);
+            attr->setColor(color);
+            attr->setUnderline(false);
+            return attr;
+        };
+        const auto plain = UIFont::systemFontOfSize(styles.size), bold = UIFont::boldSystemFontOfSize(styles.size);
+        styles.plain = style(plain, UIColor::blackColor());
+        styles.addressLink = style(bold, UIColor::blueColor());
+        styles.textLink = style(bold, UIColor::blackColor());
     }
-    return bold ? boldFont : plain;
+    return styles;
+}
+
+// The picture key of an address, remembered: the same smileys and pictures come back in every post.
+const std::string& keyOf(std::string_view url) {
+    thread_local std::unordered_map<std::string, std::string> keys;
+    if (auto it = keys.find(std::string(url)); it != keys.end()) return it->second;
+    if (keys.size() >= 4096) keys.clear();
+    const std::string address(url);
+    return keys.emplace(address, ZBUtil::hashString(address)).first->second;
 }
 } // namespace
 
 // The real put calls of the rich view for the pieces the parser finds.
 class TRRichView::Layout : public TRPostBodySink {
 public:
-    explicit Layout(TRRichView& view) : view_(view) {
-        plain_ = ZBTextAttribute::init();
-        plain_->setFont(bodyFont(false));
-        plain_->setColor(UIColor::blackColor());
-    }
+    explicit Layout(TRRichView& view) : view_(view), styles_(bodyStyles()) {}
 
-    void text(std::string_view run) override { view_.putStringAutoChangeLine(run, plain_, false, 0, ""); }
+    void text(std::string_view run) override { view_.putStringAutoChangeLine(run, styles_.plain, false, 0, ""); }
 
     void link(std::string_view text) override {
-        auto attr = ZBTextAttribute::init();
-        attr->setFont(bodyFont(true));
-        attr->setUnderline(false);
         const bool address = hasUnits(text, 0, 5) && text.substr(0, 4) == "http";
-        attr->setColor(address ? UIColor::blueColor() : UIColor::blackColor());
-        const std::string str(text);
-        view_.putStringAutoChangeLine(str, attr, address, address ? kLinkAction : 0, address ? str : std::string());
+        view_.putStringAutoChangeLine(text, address ? styles_.addressLink : styles_.textLink, address,
+                                      address ? kLinkAction : 0, address ? text : std::string_view());
     }
 
     void bigPicture(std::string_view address) override {
         const CGSize size = CGSizeMake(240, 180);
         if (!gShowPic) {
-            auto nopic = std::make_shared<UIImageView>(CGRectMake(0, 0, size.width, size.height));
-            nopic->setImage(UIImage::imageNamed("default_nopic_240_180.png"));
-            view_.putImageView(nopic, size, false, 0, "");
+            view_.putImage("default_nopic_240_180.png", size, false, 0);
             return;
         }
-        auto picture = std::make_shared<ZBFadeImageView>(CGRectMake(0, 0, size.width, size.height));
-        picture->setBackgroundColor(UIColor::clearColor());
-        picture->setImage(ZBCacheManager::sharedInstance().getObjectAs<UIImage>("post_pic_default", 0));
-        picture->setContentMode(UIViewContentModeScaleAspectFit);
-        view_.putImageView(picture, size, true, kPictureAction, std::string(address));
-        fetch(picture, address, CGSizeMake(480, 360));
+        ++view_.pendingPictures_;
+        view_.putDeferredPicture(kBigPicture, address, size, true, kPictureAction, address);
     }
 
     void smallPicture(std::string_view address) override {
-        const CGSize size = CGSizeMake(32, 32);
-        auto picture = std::make_shared<ZBFadeImageView>(CGRectMake(0, 0, size.width, size.height));
-        picture->setBackgroundColor(UIColor::clearColor());
-        picture->setContentMode(UIViewContentModeScaleAspectFit);
-        view_.putImageView(picture, size, false, 0, "");
-        fetch(picture, address, CGSizeMake(64, 64));
+        ++view_.pendingPictures_;
+        view_.putDeferredPicture(kSmallPicture, address, CGSizeMake(32, 32), false, 0, std::string_view());
     }
 
     void smiley(std::string_view name) override {
@@ -331,63 +372,51 @@ public:
     void lineEnd() override { view_.putReturn(); }
 
 private:
-    // The picture key of an address, remembered: the same smileys and pictures come back in every post.
-    static const std::string& keyOf(const std::string& url) {
-        thread_local std::unordered_map<std::string, std::string> keys;
-        if (auto it = keys.find(url); it != keys.end()) return it->second;
-        if (keys.size() >= 4096) keys.clear();
-        return keys.emplace(url, ZBUtil::hashString(url)).first->second;
-    }
-
-    // The picture's key is set now (it names the picture); the image manager is asked when the view shows.
-    void fetch(const ZBFadeImageViewPtr& picture, std::string_view address, CGSize compressSize) {
-        std::string url(address);
-        picture->setKey(keyOf(url));
-        view_.pendingPictures_.push_back({picture, std::move(url), compressSize});
-        if (view_.window()) view_.fetchPendingPictures();
-    }
-
-public:
-    static void fetchNow(const ZBFadeImageViewPtr& picture, const std::string& url, CGSize compressSize) {
-        auto option = ZBImageOption::init();
-        option->setKey(keyOf(url));
-        option->setUrl(url);
-        option->setCompress(true);
-        option->setCompressSize(compressSize);
-        option->setReleaseAutomatically(true);
-        option->setCropType(1);
-        option->setDelegate(picture);
-        picture->setKey(option->key());
-        if (auto image = ZBImageManager::sharedInstance()->fetchImage(option)) {
-            picture->setContentMode(UIViewContentModeScaleAspectFit);
-            picture->setImage(image);
-            picture->setLoadFinished(true);
-        }
-    }
-
-private:
     TRRichView& view_;
-    ZBTextAttributePtr plain_;
+    const BodyStyles& styles_;
 };
 
 TRRichView::TRRichView() = default;
 TRRichView::TRRichView(const CGRect& frame) : ZBRichView(frame) {}
 TRRichView::~TRRichView() = default;
 
-void TRRichView::didMoveToWindow() {
-    ZBRichView::didMoveToWindow();
-    if (window()) fetchPendingPictures();
+std::shared_ptr<UIImageView> TRRichView::makePictureView(uint8_t kind, std::string_view source) {
+    if (kind != kBigPicture && kind != kSmallPicture) return ZBRichView::makePictureView(kind, source);
+    // The picture's key is set now (it names the picture); the image manager is asked when it shows.
+    const bool big = kind == kBigPicture;
+    auto picture = std::make_shared<ZBFadeImageView>(big ? CGRectMake(0, 0, 240, 180) : CGRectMake(0, 0, 32, 32));
+    picture->setBackgroundColor(UIColor::clearColor());
+    if (big) picture->setImage(ZBCacheManager::sharedInstance().getObjectAs<UIImage>("post_pic_default", 0));
+    picture->setContentMode(UIViewContentModeScaleAspectFit);
+    picture->setKey(keyOf(source));
+    return picture;
 }
 
-void TRRichView::fetchPendingPictures() {
-    auto pending = std::move(pendingPictures_);
-    pendingPictures_.clear();
-    for (const auto& p : pending)
-        if (auto picture = p.picture.lock()) Layout::fetchNow(picture, p.url, p.compressSize);
+void TRRichView::pictureShown(uint8_t kind, std::string_view source, const std::shared_ptr<UIImageView>& view) {
+    if (kind != kBigPicture && kind != kSmallPicture) return;
+    if (pendingPictures_ > 0) --pendingPictures_;
+    auto picture = std::dynamic_pointer_cast<ZBFadeImageView>(view);
+    if (!picture) return;
+    const std::string url(source);
+    auto option = ZBImageOption::init();
+    option->setKey(keyOf(url));
+    option->setUrl(url);
+    option->setCompress(true);
+    option->setCompressSize(kind == kBigPicture ? CGSizeMake(480, 360) : CGSizeMake(64, 64));
+    option->setReleaseAutomatically(true);
+    option->setCropType(1);
+    option->setDelegate(picture);
+    picture->setKey(option->key());
+    if (auto image = ZBImageManager::sharedInstance()->fetchImage(option)) {
+        picture->setContentMode(UIViewContentModeScaleAspectFit);
+        picture->setImage(image);
+        picture->setLoadFinished(true);
+    }
 }
 
 void TRRichView::parse(const std::string& line) {
     setSpan_y_manual(10);
+    reserveFor(line.size());
     Layout layout(*this);
     TRPostBody::parseLine(line, layout);
 }
@@ -395,6 +424,7 @@ void TRRichView::parse(const std::string& line) {
 void TRRichView::parseContentString(const std::string& content) {
     // Every line keeps the same 10-point gap below it.
     setSpan_y_manual(10);
+    reserveFor(content.size());
     Layout layout(*this);
     TRPostBody::parseContent(content, layout);
 }

@@ -66,21 +66,19 @@ public:
 
     const std::string& tid() const { return tid_; }
     void setTid(std::string tid) { tid_ = std::move(tid); }
-    // Pictures are asked of the image manager when the view is first shown in a window (a body laid out only
-    // to measure its row, or kept in a list's cache and never shown, asks for none). How many still wait.
-    size_t pendingPictureCount() const { return pendingPictures_.size(); }
-    void didMoveToWindow() override;
+    // A picture's view is made when its row first shows, and asked of the image manager then, while the view is in
+    // a window (a body laid out only to measure its row, or kept in a list's cache and never shown, asks for none).
+    // How many pictures still wait.
+    size_t pendingPictureCount() const { return pendingPictures_; }
+
+protected:
+    std::shared_ptr<UIImageView> makePictureView(uint8_t kind, std::string_view source) override;
+    void pictureShown(uint8_t kind, std::string_view source, const std::shared_ptr<UIImageView>& view) override;
 
 private:
     class Layout;
-    struct PendingPicture {
-        std::weak_ptr<ZBFadeImageView> picture;
-        std::string url;
-        CGSize compressSize;
-    };
-    void fetchPendingPictures();
     std::string tid_;
-    std::vector<PendingPicture> pendingPictures_;
+    size_t pendingPictures_ = 0;
 };
 
 using TRRichViewPtr = std::shared_ptr<TRRichView>;
