@@ -222,6 +222,25 @@ TEST_F(BoardPage, AThreadRowOpensTheThreadAndAChildBoardItsPage) {
     EXPECT_EQ(detail->thread(), thread);
 }
 
+// A board name with markup is shown flat on the thread screen too, as on the board page: the reader never sees
+// the tags.
+TEST_F(BoardPage, AThreadOfABoardWithMarkupInItsNameShowsTheNameFlat) {
+    open("11", "<b>美食天地</b>", true);
+    auto first = std::dynamic_pointer_cast<Thread>(list()->tableDatas()[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->fname(), "<b>美食天地</b>") << "the forum sends the name with its markup";
+    ASSERT_TRUE(tap(first->subject()));
+    driver->step(1);
+    auto detail = std::dynamic_pointer_cast<ThreadDetailContoller>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    const std::string header = "[美食天地]" + first->subject() + "(1-10)";
+    EXPECT_TRUE(waitFor([&] {
+        layout();
+        return driver->showsText(header);
+    })) << driver->dump();
+    EXPECT_EQ(driver->dump().find("<b>"), std::string::npos);
+}
+
 TEST_F(BoardPage, ComposeAsksForALoginThenOpensTheComposerInTheBoard) {
     open("12", "房产家居", true);
     auto child = std::make_shared<ChildBoardViewController>();

@@ -128,11 +128,17 @@ TEST_F(ReplyFilter, VerdictsByCallAndReply) {
         {124, "1", true, Kind::Text, "反馈成功"},
         {124, "0", false, Kind::Text, "反馈失败"},
         {132, "1", true, Kind::Text, "更新成功"},
-        {132, "<b>err</b>", false, Kind::Text, "<b>err</b>"},
+        // any other reply: a plain message is the forum's reason; markup or blank text gives the call's failure
+        {124, "暂停反馈", false, Kind::Text, "暂停反馈"},
+        {132, "<b>err</b>", false, Kind::Text, "更新失败"},
+        {113, "<html><body><h1>Database error</h1></body></html>", false, Kind::Text, "删除失败"},
+        {122, " \n", false, Kind::Text, "收藏失败"},
         // the vote
         {128, "0", false, Kind::Text, "投票失败"},
         {128, "1", true, Kind::Text, "投票成功"},
         {128, "2", false, Kind::Text, "您已投过票"},
+        {128, "投票已结束", false, Kind::Text, "投票已结束"},
+        {128, "<br />\n<b>Fatal error</b>: Call to undefined function", false, Kind::Text, "投票失败"},
         {128, "3", false, Kind::Text, "3"},
         // values handed over as sent
         {131, R"({"isfav":"1"})", true, Kind::Json, ""},

@@ -4,6 +4,9 @@
 #include "LoginTestSupport.h"
 
 #include "Classes/Beans/User.h"
+#include "Classes/SystemManagers/TRNetworkManager.h"
+#include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Graphics/UIImage.h"
 #include "Platform/UI/UIBarButtonItem.h"
 #include "Platform/UI/UINavigationBar.h"
@@ -125,6 +128,63 @@ TEST_F(LoginScreenTest, EmptyFieldsAreRefusedBeforeAnythingIsSent) {
         EXPECT_FALSE(login->HUD());
         EXPECT_FALSE(login->loading());
         EXPECT_EQ(requestCount("user.clientLogin"), 0u);
+    }
+}
+
+// A network manager whose login refusals carry no message, as a reply without one would reach the screen.
+class SilentRefusals : public TRNetworkManager {
+public:
+    bool filter(NetworkHeader& header) override {
+        if (header.reqType() != 107) return TRNetworkManager::filter(header);
+        header.setData(std::string());
+        return false;
+    }
+};
+
+// Whatever the forum does wrong, the refusal says something readable, and the retry then logs in.
+TEST_F(LoginScreenTest, EveryFailedLoginShowsAReadableReasonAndTheRetryLogsIn) {
+    struct Case {
+        const char* label;
+        Json fault; // null: the reply is refused without a message
+        const char* message;
+    };
+    const Case cases[] = {
+        {"refused without a message", Json(), "登录失败"},
+        {"HTTP 500, empty body", Json{{"status", 500}, {"body", ""}}, "网络连接错误.."},
+        {"HTTP 502, an HTML page", Json{{"status", 502}, {"body", "<html><body><h1>Bad Gateway</h1></body></html>"}},
+         "网络连接错误.."},
+        {"empty reply", Json{{"body", ""}}, "数据解析错误"},
+        {"dropped connection", Json{{"drop", true}}, "网络连接错误.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        resetProcess();
+        auto saved = gNetworkManager;
+        if (c.fault.is_null()) {
+            gNetworkManager = std::make_shared<SilentRefusals>();
+        } else {
+            Json fault = c.fault;
+            fault["method"] = "user.clientLogin";
+            fault["times"] = 1;
+            forum->setFault(fault);
+        }
+        auto login = pushLogin();
+        typeInto(login->usernameText(), accounts::kMember.username);
+        typeInto(login->passwordText(), accounts::kMember.password);
+        ASSERT_TRUE(driver->tap(driver->byOutlet("loginBtn")));
+        ASSERT_TRUE(tarvel::RunLoop::main().runUntil([&] { return UIAlertView::topAlert() != nullptr; }, 30));
+        auto alert = UIAlertView::topAlert();
+        EXPECT_EQ(alert->title(), "登录失败");
+        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_FALSE(isLogined);
+        EXPECT_EQ(login->usernameText()->text(), accounts::kMember.username) << "nothing typed is lost";
+        EXPECT_EQ(login->passwordText()->text(), accounts::kMember.password);
+        gNetworkManager = saved;
+        forum->clearFaults();
+        alert->pressButtonAtIndex(1);
+        ASSERT_TRUE(tarvel::RunLoop::main().runUntil([&] { return isLogined; }, 30));
+        driver->idle();
+        driver->step(1);
     }
 }
 

@@ -184,6 +184,45 @@ TEST_F(Conversation, SendingAcceptedRefusedAndRetriedOnce) {
     EXPECT_EQ(textView->text(), "");
 }
 
+// The bar empties once its message is sent: keys typed while it is out would be lost unseen, so the bar takes none
+// until the send has ended (the keyboard stays up); the retry without the HUD is held the same way.
+TEST_F(Conversation, KeysTypedWhileAMessageIsOutChangeNothing) {
+    launchLoggedIn();
+    auto d = openWithPartner("5", "江边老王");
+    auto textView = d->msgTextView()->aTextView();
+    ASSERT_TRUE(typeIntoBar(d, "老王你好"));
+    forum->setFault({{"method", "user.sendUserMsg"}, {"delay", 600}, {"times", 1}});
+    ASSERT_TRUE(driver->tap(d->sendBtn()));
+    ASSERT_TRUE(waitFor([&] { return sends() == 1; }));
+    EXPECT_TRUE(textView->isFirstResponder());
+    driver->type("还有一句");
+    driver->key(tarvel::host::Key::Backspace);
+    EXPECT_EQ(textView->text(), "老王你好");
+    forum->clearFaults();
+    ASSERT_TRUE(waitForSend(d));
+    ASSERT_TRUE(waitForList(d->table()));
+    EXPECT_EQ(param(forum->requests("user.sendUserMsg").back(), "message"), "老王你好");
+    EXPECT_EQ(std::dynamic_pointer_cast<Talk>(d->table()->tableDatas().back())->message(), "老王你好");
+
+    // Refused, then retried from the alert: held while the retry is out, and typing again once it has ended.
+    ASSERT_TRUE(typeIntoBar(d, "第二条"));
+    forum->setFault({{"method", "user.sendUserMsg"}, {"body", "0"}, {"times", 1}});
+    ASSERT_TRUE(driver->tap(d->sendBtn()));
+    ASSERT_TRUE(waitForSend(d));
+    forum->setFault({{"method", "user.sendUserMsg"}, {"delay", 600}, {"times", 1}});
+    ASSERT_TRUE(driver->tap("确定"));
+    ASSERT_TRUE(waitFor([&] { return sends() == 3; }));
+    ASSERT_TRUE(d->isSending());
+    if (!textView->isFirstResponder()) ASSERT_TRUE(driver->tap(textView));
+    driver->type("！");
+    EXPECT_EQ(textView->text(), "第二条");
+    forum->clearFaults();
+    ASSERT_TRUE(waitForSend(d));
+    EXPECT_EQ(param(forum->requests("user.sendUserMsg").back(), "message"), "第二条");
+    ASSERT_TRUE(typeIntoBar(d, "再来"));
+    EXPECT_EQ(textView->text(), "再来");
+}
+
 TEST_F(Conversation, ASendTheServiceWillNotMakeDropsTheHudAtOnce) {
     launchLoggedIn();
     auto d = openWithPartner("", "无名");

@@ -90,6 +90,13 @@ TEST_F(OpinionTest, ARefusalShowsTheForumsReasonAndKeepsTheText) {
         {{{"method", "user.addFeedBack"}, {"body", "0"}}, "反馈失败"},
         {{{"method", "user.addFeedBack"}, {"body", "暂停反馈"}}, "暂停反馈"},
         {{{"method", "user.addFeedBack"}, {"body", ""}}, "反馈失败"},
+        {{{"method", "user.addFeedBack"}, {"body", " \r\n"}}, "反馈失败"},
+        // A PHP warning or an error page answered 200: never shown as markup.
+        {{{"method", "user.addFeedBack"},
+          {"body", "<html><body><b>Warning</b>: mysql_connect(): Too many connections</body></html>"}},
+         "反馈失败"},
+        {{{"method", "user.addFeedBack"}, {"status", 500}, {"body", "<h1>Internal Server Error</h1>"}},
+         "网络连接错误.."},
     };
     for (const auto& c : cases) {
         forum->clearFaults();

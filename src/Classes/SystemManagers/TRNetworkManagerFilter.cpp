@@ -85,6 +85,15 @@ template <class Bean> bool plainList(NetworkHeader& header, bool zeroIsNoData = 
 }
 
 // Result codes: "0" fails, "1" succeeds, anything else fails with the reply's own text.
+// A reply that is no result code fails with the forum's own words when they are a plain message ("暂停反馈");
+// an HTML page (a PHP warning, a proxy's error page answered 200) or blank text is nothing a member can read, and
+// the call's failure text stands in for it.
+bool refuse(NetworkHeader& header, const char* failure) {
+    const std::string& text = header.data().text();
+    if (tarvel::text::trim(text).empty() || text.find('<') != std::string::npos) header.setData(failure);
+    return false;
+}
+
 bool result(NetworkHeader& header, const char* failure, const char* success) {
     const std::string& text = header.data().text();
     if (text == "0") {
@@ -95,7 +104,7 @@ bool result(NetworkHeader& header, const char* failure, const char* success) {
         header.setData(success);
         return true;
     }
-    return false;
+    return refuse(header, failure);
 }
 
 // A reply that must be a JSON object (or, with arrayToo, an array): "0" fails with zeroMessage, any other shape
@@ -198,8 +207,11 @@ bool vote(NetworkHeader& header) {
         header.setData("投票成功");
         return true;
     }
-    if (text == "2") header.setData("您已投过票");
-    return false;
+    if (text == "2") {
+        header.setData("您已投过票");
+        return false;
+    }
+    return refuse(header, "投票失败");
 }
 
 bool addFriend(NetworkHeader& header) {

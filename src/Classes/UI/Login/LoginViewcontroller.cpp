@@ -264,7 +264,7 @@ void LoginViewcontroller::networkFailed(const std::shared_ptr<NetworkHeader>& he
     sentPassword_.clear();
     loading_ = false;
     if (maskView_) maskView_->setHidden(true);
-    const std::string reason = header->data().isText() ? header->data().text() : std::string(kLoginFailedTitle);
+    const std::string reason = header->data().failureText(kLoginFailedTitle);
     UIAlertView::initWithTitle(kLoginFailedTitle, reason, self(), "取消", {"确定"})->show();
 }
 

@@ -140,6 +140,11 @@ std::string MessageDetailController::partnerUid() const {
     return msg_ ? msg_->uid() : std::string();
 }
 
+void MessageDetailController::setSending(bool sending) {
+    sending_ = sending;
+    if (msgTextView_) msgTextView_->setTakesTyping(!sending);
+}
+
 bool MessageDetailController::send(const std::string& text) {
     if (!gNetworkManager) return false;
     const std::string uid = gLoginUser ? gLoginUser->uid() : std::string();
@@ -154,14 +159,14 @@ void MessageDetailController::sendBtnAction() {
         return;
     }
     loading_ = true;
-    sending_ = true;
+    setSending(true);
     HUD_ = waiting_hud::show(std::static_pointer_cast<MessageDetailController>(shared_from_this()), loading_,
                              "正在发送...");
     // The keyboard stays up while the request runs.
     if (!send(text)) {
         // Nothing went out (no partner, no member): the HUD goes at once and the member may try again.
         loading_ = false;
-        sending_ = false;
+        setSending(false);
         showRetryAlert();
     }
 }
@@ -175,7 +180,7 @@ void MessageDetailController::showRetryAlert() {
 void MessageDetailController::networkFinished(const std::shared_ptr<NetworkHeader>& header) {
     if (!header || header->reqType() != kSendType) return;
     loading_ = false;
-    sending_ = false;
+    setSending(false);
     // Giving up the keyboard empties the bar and takes it back to its place.
     if (msgTextView_) msgTextView_->aTextView()->resignFirstResponder();
     if (table_) table_->refreshManually();
@@ -184,7 +189,7 @@ void MessageDetailController::networkFinished(const std::shared_ptr<NetworkHeade
 void MessageDetailController::networkFailed(const std::shared_ptr<NetworkHeader>& header) {
     if (!header || header->reqType() != kSendType) return;
     loading_ = false;
-    sending_ = false;
+    setSending(false);
     showRetryAlert();
 }
 
@@ -198,10 +203,10 @@ void MessageDetailController::clickedButtonAtIndex(UIAlertView*, int buttonIndex
         return;
     }
     if (sending_) return;
-    sending_ = true;
+    setSending(true);
     // The retry goes without the HUD and without the empty check.
     if (!send(textView->text())) {
-        sending_ = false;
+        setSending(false);
         showRetryAlert();
     }
 }

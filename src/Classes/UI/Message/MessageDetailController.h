@@ -87,6 +87,8 @@ private:
     std::atomic<bool> loading_{false};
     // Covers the retry too, which has no HUD: a second tap must not send the message twice.
     bool sending_ = false;
+    // Sets sending_; while a message is out the bar takes no typing, since the bar empties once it is sent.
+    void setSending(bool sending);
     std::string sendMsgUid_;
     int whichComeHere_ = 0;
     std::string sendMsgName_;

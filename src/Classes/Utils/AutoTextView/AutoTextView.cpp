@@ -103,6 +103,10 @@ void AutoTextView::layoutSubviews() {
                                     b.height() - alignment_.top - alignment_.bottom));
 }
 
+bool AutoTextView::shouldChangeTextInRange(UITextView*, NSRange, const std::string&) {
+    return takesTyping_;
+}
+
 void AutoTextView::textViewDidChange(UITextView* textView) {
     (void)textView;
     aTextView_->setContentInset(UIEdgeInsetsZero);

@@ -40,6 +40,11 @@ public:
 
     void layoutSubviews() override;
     void textViewDidChange(UITextView* textView) override;
+    // While off (a message being sent), keys change nothing, so what the bar shows is what went out; the keyboard
+    // stays up.
+    bool shouldChangeTextInRange(UITextView* textView, NSRange range, const std::string& text) override;
+    bool takesTyping() const { return takesTyping_; }
+    void setTakesTyping(bool takes) { takesTyping_ = takes; }
     void keyboardWillShow(const NSNotification& note);
     void keyboardWillHide(const NSNotification& note);
     void keyboardFrameWillChange(const NSNotification& note);
@@ -77,6 +82,7 @@ private:
     bool addBgImage_ = false;
     float superViewHeight_ = 0;
     std::weak_ptr<AutoTextViewDelegate> delg_;
+    bool takesTyping_ = true;
     // The bar's own text view brought the keyboard up; only then does a hide take the bar down and clear it, so
     // another field's keyboard going away never costs the member the draft.
     bool raisedKeyboard_ = false;

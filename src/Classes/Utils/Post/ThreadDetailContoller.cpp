@@ -19,6 +19,7 @@
 #include "Classes/Utils/Post/TRRichView.h"
 #include "Classes/ZBLibrary/Components/view/ZBAlertView.h"
 #include "Classes/ZBLibrary/Managers/NetworkHeader.h"
+#include "Classes/ZBLibrary/Utils/ZBUtil.h"
 #include "Classes/ZBStat/ZBStat.h"
 #include "Classes/ZBStat/ZBStatPages.h"
 #include "Platform/Device/UsageAnalytics.h"
@@ -337,7 +338,9 @@ void ThreadDetailContoller::reloadHeader() {
     const unsigned perPage = static_cast<unsigned>(std::max(gTableItemNum, 0));
     const unsigned replies = replyCount();
     const unsigned page = table_ ? table_->pagenum() : 0;
-    const std::string fname = thread_ ? thread_->fname() : std::string();
+    // Board names may carry markup: the header shows them flat, as the board page's title does, without the
+    // blanks the tags leave at either end ("[ 美食天地 ]").
+    const std::string fname = thread_ ? tarvel::text::trim(ZBUtil::flattenHTML(thread_->fname())) : std::string();
     const std::string subject = thread_ ? thread_->subject() : std::string();
 
     auto header = std::make_shared<UIView>(CGRectMake(0, 0, 320, 0));
