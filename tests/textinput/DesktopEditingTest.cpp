@@ -3,6 +3,7 @@
 #include "BuildPaths.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/UI/KeyboardKeysView.h"
+#include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UITextField.h"
 #include "Platform/UI/UITextView.h"
@@ -228,6 +229,40 @@ TEST_F(DesktopEditing, ACompositionShowsAtTheCaretAndReplacesNothingUntilCommitt
     ASSERT_TRUE(ui.type("中文"));
     EXPECT_EQ(tv->text(), "中文");
     EXPECT_EQ(tv->contentSize().height, height);
+}
+
+TEST_F(DesktopEditing, AnAlertTakesTheKeysAndTheCompositionFromTheFieldUnderIt) {
+    auto field = addField();
+    struct Returns : UITextFieldDelegate {
+        int count = 0;
+        bool textFieldShouldReturn(UITextField*) override { return ++count, false; }
+    };
+    auto returns = std::make_shared<Returns>();
+    field->setDelegate(returns);
+    ASSERT_TRUE(ui.tap(field));
+    ASSERT_TRUE(ui.type("ab"));
+    ASSERT_TRUE(ui.host().setMarkedText("ni", 2));
+    UIAlertView::initWithTitle("提示", "消息", nullptr, "取消")->show();
+    // The composition goes with the cover, and the input method has no caret to put its candidates by.
+    EXPECT_EQ(field->markedText(), "");
+    EXPECT_FALSE(ui.host().caretRect());
+    // Typing, keys and a new composition reach nothing under the alert, as its dimming takes the clicks.
+    EXPECT_FALSE(ui.type("cd"));
+    EXPECT_FALSE(ui.key(Key::Backspace));
+    EXPECT_FALSE(ui.key(Key::Return));
+    EXPECT_FALSE(ui.host().setMarkedText("hao", 3));
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_EQ(field->markedText(), "");
+    EXPECT_EQ(returns->count, 0);
+    // Once it is answered, the field that kept the focus types again.
+    ASSERT_TRUE(ui.tap("取消"));
+    ASSERT_TRUE(ui.idle());
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_TRUE(ui.host().caretRect());
+    ASSERT_TRUE(ui.type("c"));
+    ASSERT_TRUE(ui.key(Key::Return));
+    EXPECT_EQ(field->text(), "abc");
+    EXPECT_EQ(returns->count, 1);
 }
 
 TEST_F(DesktopEditing, OnScreenKeysTypeAsPhysicalKeysDo) {
