@@ -231,6 +231,34 @@ TEST_F(DesktopEditing, ACompositionShowsAtTheCaretAndReplacesNothingUntilCommitt
     EXPECT_EQ(tv->contentSize().height, height);
 }
 
+TEST_F(DesktopEditing, WhileAnInputMethodComposesTheOnScreenKeysAreItsOwn) {
+    for (const bool textView : {false, true}) {
+        SCOPED_TRACE(textView ? "text view" : "field");
+        std::shared_ptr<UIView> input;
+        if (textView)
+            input = addTextView();
+        else
+            input = addField();
+        auto* target = dynamic_cast<UITextInputTarget*>(input.get());
+        ASSERT_TRUE(ui.tap(input));
+        auto click = [&](const std::string& key) {
+            const CGPoint p = tarvel::test::onScreenKeyCentre(key);
+            ui.tapAt(p.x, p.y);
+        };
+        ASSERT_TRUE(ui.host().setMarkedText("ni", 2));
+        // The input method still holds "ni": a clicked letter, space or delete must not end the composition
+        // behind its back (the next keys would compose on after the clicked letter).
+        for (const std::string key : {"h", "空格", "delete"})
+            click(key);
+        EXPECT_EQ(target->markedText(), "ni");
+        ASSERT_TRUE(ui.type("你"));
+        click("h");
+        const std::string text = textView ? std::static_pointer_cast<UITextView>(input)->text()
+                                          : std::static_pointer_cast<UITextField>(input)->text();
+        EXPECT_EQ(text, "你h");
+    }
+}
+
 TEST_F(DesktopEditing, AnAlertTakesTheKeysAndTheCompositionFromTheFieldUnderIt) {
     auto field = addField();
     struct Returns : UITextFieldDelegate {

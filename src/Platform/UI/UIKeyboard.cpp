@@ -191,6 +191,11 @@ void UIKeyboard::coverDidChange() {
     if (input && coveredByOverlay(responder.get()) && !input->markedText().empty()) input->setMarkedText("", 0);
 }
 
+bool UIKeyboard::isComposing() const {
+    auto* input = focusedInput();
+    return input && !input->markedText().empty();
+}
+
 std::optional<CGRect> UIKeyboard::caretRectOnScreen() const {
     auto responder = UIResponder::currentFirstResponder();
     if (coveredByOverlay(responder.get())) return std::nullopt;
@@ -285,7 +290,7 @@ bool UIKeyboard::pressKey(tarvel::host::Key key) {
     auto* input = focusedInput();
     if (!input) return false;
     // While an input method composes, its keys are its own (SDL hands them over too).
-    if (!input->markedText().empty()) return true;
+    if (isComposing()) return true;
     auto keep = UIResponder::currentFirstResponder();
     using tarvel::host::Key;
     auto* buffer = input->editBuffer();

@@ -175,6 +175,9 @@ public:
     bool insertText(const std::string& utf8);
     bool pressKey(tarvel::host::Key key);
     bool setMarkedText(const std::string& utf8, size_t cursor);
+    // Whether the focused input shows an input method's composition: until it is committed or given up, the
+    // keys (physical or on screen) are the input method's.
+    bool isComposing() const;
     // The focused input's caret in screen points; nothing without a focused input in a window.
     std::optional<CGRect> caretRectOnScreen() const;
     void installHostHooks();
