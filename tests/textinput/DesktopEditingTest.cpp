@@ -11,6 +11,8 @@
 #include "support/OnScreenKeyboard.h"
 #include "support/UiDriver.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -229,6 +231,42 @@ TEST_F(DesktopEditing, ACompositionShowsAtTheCaretAndReplacesNothingUntilCommitt
     ASSERT_TRUE(ui.type("中文"));
     EXPECT_EQ(tv->text(), "中文");
     EXPECT_EQ(tv->contentSize().height, height);
+}
+
+// The pixels of a frame's rectangle (in points), to compare two frames by.
+std::vector<uint32_t> framePixels(tarvel::host::Host& host, CGRect r) {
+    cairo_surface_t* s = host.renderFrame();
+    cairo_surface_flush(s);
+    const double scale = static_cast<double>(host.pixelWidth()) / 320;
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<uint32_t> out;
+    for (int y = static_cast<int>(r.minY() * scale); y < static_cast<int>(r.maxY() * scale); ++y)
+        for (int x = static_cast<int>(r.minX() * scale); x < static_cast<int>(r.maxX() * scale); ++x)
+            out.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x]);
+    return out;
+}
+
+TEST_F(DesktopEditing, AScrolledTextViewShowsTheLinesItScrolledTo) {
+    const CGRect frame = CGRectMake(20, 200, 200, 100);
+    auto tv = addTextView(frame);
+    ASSERT_TRUE(ui.tap(tv));
+    std::string text;
+    for (int i = 1; i <= 300; ++i)
+        text += std::to_string(i) + " ";
+    ASSERT_TRUE(ui.type(text)); // typed to its end: scrolled to the caret
+    const CGFloat bottom = tv->contentOffset().y;
+    ASSERT_GT(bottom, 100);
+    const auto before = framePixels(ui.host(), frame);
+    // A drag (or a wheel notch) moves the text only: nothing is typed, the caret stays where it was.
+    ui.drag(CGPoint{120, 220}, CGPoint{120, 280});
+    ASSERT_TRUE(ui.idle());
+    ASSERT_LT(tv->contentOffset().y, bottom - 40);
+    const auto scrolled = framePixels(ui.host(), frame);
+    EXPECT_NE(scrolled, before);
+    // What the frame shows is what drawing the view anew shows.
+    tv->setNeedsDisplay();
+    EXPECT_EQ(framePixels(ui.host(), frame), scrolled);
 }
 
 TEST_F(DesktopEditing, WhileAnInputMethodComposesTheOnScreenKeysAreItsOwn) {
