@@ -3,12 +3,15 @@
 #include "BuildPaths.h"
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/UI/KeyboardKeysView.h"
+#include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UITextField.h"
 #include "Platform/UI/UITextView.h"
 #include "TextInputFixture.h"
 #include "support/OnScreenKeyboard.h"
 #include "support/UiDriver.h"
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -228,6 +231,104 @@ TEST_F(DesktopEditing, ACompositionShowsAtTheCaretAndReplacesNothingUntilCommitt
     ASSERT_TRUE(ui.type("中文"));
     EXPECT_EQ(tv->text(), "中文");
     EXPECT_EQ(tv->contentSize().height, height);
+}
+
+// The pixels of a frame's rectangle (in points), to compare two frames by.
+std::vector<uint32_t> framePixels(tarvel::host::Host& host, CGRect r) {
+    cairo_surface_t* s = host.renderFrame();
+    cairo_surface_flush(s);
+    const double scale = static_cast<double>(host.pixelWidth()) / 320;
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<uint32_t> out;
+    for (int y = static_cast<int>(r.minY() * scale); y < static_cast<int>(r.maxY() * scale); ++y)
+        for (int x = static_cast<int>(r.minX() * scale); x < static_cast<int>(r.maxX() * scale); ++x)
+            out.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x]);
+    return out;
+}
+
+TEST_F(DesktopEditing, AScrolledTextViewShowsTheLinesItScrolledTo) {
+    const CGRect frame = CGRectMake(20, 200, 200, 100);
+    auto tv = addTextView(frame);
+    ASSERT_TRUE(ui.tap(tv));
+    std::string text;
+    for (int i = 1; i <= 300; ++i)
+        text += std::to_string(i) + " ";
+    ASSERT_TRUE(ui.type(text)); // typed to its end: scrolled to the caret
+    const CGFloat bottom = tv->contentOffset().y;
+    ASSERT_GT(bottom, 100);
+    const auto before = framePixels(ui.host(), frame);
+    // A drag (or a wheel notch) moves the text only: nothing is typed, the caret stays where it was.
+    ui.drag(CGPoint{120, 220}, CGPoint{120, 280});
+    ASSERT_TRUE(ui.idle());
+    ASSERT_LT(tv->contentOffset().y, bottom - 40);
+    const auto scrolled = framePixels(ui.host(), frame);
+    EXPECT_NE(scrolled, before);
+    // What the frame shows is what drawing the view anew shows.
+    tv->setNeedsDisplay();
+    EXPECT_EQ(framePixels(ui.host(), frame), scrolled);
+}
+
+TEST_F(DesktopEditing, WhileAnInputMethodComposesTheOnScreenKeysAreItsOwn) {
+    for (const bool textView : {false, true}) {
+        SCOPED_TRACE(textView ? "text view" : "field");
+        std::shared_ptr<UIView> input;
+        if (textView)
+            input = addTextView();
+        else
+            input = addField();
+        auto* target = dynamic_cast<UITextInputTarget*>(input.get());
+        ASSERT_TRUE(ui.tap(input));
+        auto click = [&](const std::string& key) {
+            const CGPoint p = tarvel::test::onScreenKeyCentre(key);
+            ui.tapAt(p.x, p.y);
+        };
+        ASSERT_TRUE(ui.host().setMarkedText("ni", 2));
+        // The input method still holds "ni": a clicked letter, space or delete must not end the composition
+        // behind its back (the next keys would compose on after the clicked letter).
+        for (const std::string key : {"h", "空格", "delete"})
+            click(key);
+        EXPECT_EQ(target->markedText(), "ni");
+        ASSERT_TRUE(ui.type("你"));
+        click("h");
+        const std::string text = textView ? std::static_pointer_cast<UITextView>(input)->text()
+                                          : std::static_pointer_cast<UITextField>(input)->text();
+        EXPECT_EQ(text, "你h");
+    }
+}
+
+TEST_F(DesktopEditing, AnAlertTakesTheKeysAndTheCompositionFromTheFieldUnderIt) {
+    auto field = addField();
+    struct Returns : UITextFieldDelegate {
+        int count = 0;
+        bool textFieldShouldReturn(UITextField*) override { return ++count, false; }
+    };
+    auto returns = std::make_shared<Returns>();
+    field->setDelegate(returns);
+    ASSERT_TRUE(ui.tap(field));
+    ASSERT_TRUE(ui.type("ab"));
+    ASSERT_TRUE(ui.host().setMarkedText("ni", 2));
+    UIAlertView::initWithTitle("提示", "消息", nullptr, "取消")->show();
+    // The composition goes with the cover, and the input method has no caret to put its candidates by.
+    EXPECT_EQ(field->markedText(), "");
+    EXPECT_FALSE(ui.host().caretRect());
+    // Typing, keys and a new composition reach nothing under the alert, as its dimming takes the clicks.
+    EXPECT_FALSE(ui.type("cd"));
+    EXPECT_FALSE(ui.key(Key::Backspace));
+    EXPECT_FALSE(ui.key(Key::Return));
+    EXPECT_FALSE(ui.host().setMarkedText("hao", 3));
+    EXPECT_EQ(field->text(), "ab");
+    EXPECT_EQ(field->markedText(), "");
+    EXPECT_EQ(returns->count, 0);
+    // Once it is answered, the field that kept the focus types again.
+    ASSERT_TRUE(ui.tap("取消"));
+    ASSERT_TRUE(ui.idle());
+    EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
+    EXPECT_TRUE(ui.host().caretRect());
+    ASSERT_TRUE(ui.type("c"));
+    ASSERT_TRUE(ui.key(Key::Return));
+    EXPECT_EQ(field->text(), "abc");
+    EXPECT_EQ(returns->count, 1);
 }
 
 TEST_F(DesktopEditing, OnScreenKeysTypeAsPhysicalKeysDo) {

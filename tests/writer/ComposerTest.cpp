@@ -130,6 +130,33 @@ TEST_F(WriterTest, APasteFromTheClipboardKeepsTheSubjectLimitAndTabGoesOnToTheBo
     EXPECT_EQ(writer->content()->text(), "12345");
 }
 
+TEST_F(WriterTest, TheBodysPlaceholderMakesWayForAComposition) {
+    logInOnScreen(kMember);
+    writer = openWriter(1, nullptr, thread("1001", "37", "市区主干道改造工程下周开工，出行请绕行"), "50001");
+    tarvel::host::Host::layOutWindows();
+    auto body = writer->content();
+    auto label = body->viewWithTag(PlaceHolderTextView::kPlaceholderTag);
+    ASSERT_TRUE(label);
+    ASSERT_TRUE(body->isFirstResponder());
+    auto& host = driver->host();
+    // A composition is written where the placeholder stands: the placeholder goes while it shows.
+    ASSERT_TRUE(host.setMarkedText("ni hao", 6));
+    EXPECT_EQ(label->alpha(), 0);
+    ASSERT_TRUE(host.setMarkedText("", 0)); // given up
+    EXPECT_EQ(label->alpha(), 1);
+    ASSERT_TRUE(host.setMarkedText("ni", 2));
+    ASSERT_TRUE(driver->type("你"));
+    EXPECT_EQ(label->alpha(), 0);
+    ASSERT_TRUE(driver->key(tarvel::host::Key::Backspace));
+    EXPECT_EQ(label->alpha(), 1);
+    // Leaving the body drops its composition, and the empty body shows the placeholder again.
+    ASSERT_TRUE(host.setMarkedText("hao", 3));
+    EXPECT_EQ(label->alpha(), 0);
+    ASSERT_TRUE(body->resignFirstResponder());
+    EXPECT_EQ(body->markedText(), "");
+    EXPECT_EQ(label->alpha(), 1);
+}
+
 TEST_F(WriterTest, ChecksComeInOrderAndSendNothing) {
     logInOnScreen(kMember);
     writer = openWriter(0, board("10", "城事杂谈", {{"1", "新闻"}, {"2", "爆料"}}));

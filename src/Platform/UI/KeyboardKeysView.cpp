@@ -193,6 +193,9 @@ void KeyboardKeysView::press(const KeyCap& key) {
     switch (key.kind) {
     case KeyCap::Kind::Character:
     case KeyCap::Kind::Space: {
+        // The desktop's input method is composing: a typed letter would end the composition here while the
+        // input method goes on with it. Its keys are its own until it commits or gives up, as physical keys are.
+        if (keyboard.isComposing()) break;
         const std::string text = key.text;
         // Shift holds for one letter, as on the phone.
         if (shifted_) {

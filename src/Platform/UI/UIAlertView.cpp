@@ -5,6 +5,7 @@
 #include "Platform/UI/UIActionSheet.h"
 #include "Platform/UI/UIButton.h"
 #include "Platform/UI/UIImageView.h"
+#include "Platform/UI/UIKeyboard.h"
 #include "Platform/UI/UILabel.h"
 #include "Platform/UI/UIWindow.h"
 
@@ -102,6 +103,7 @@ void ModalOverlay::restack() {
     if (!window_) return;
     for (size_t i = 0; i < boxes_.size(); ++i)
         boxes_[i]->setHidden(i + 1 != boxes_.size());
+    UIKeyboard::shared().coverDidChange();
     if (boxes_.empty()) {
         window_->setHidden(true);
         return;
@@ -120,6 +122,7 @@ void ModalOverlay::removeAll() {
         b->setHidden(false);
     }
     if (window_) window_->setHidden(true);
+    UIKeyboard::shared().coverDidChange();
 }
 
 } // namespace tarvel::ui

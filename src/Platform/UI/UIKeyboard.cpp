@@ -4,6 +4,7 @@
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/CGContext.h"
 #include "Platform/UI/KeyboardKeysView.h"
+#include "Platform/UI/UIAlertView.h"
 #include "Platform/UI/UIResponder.h"
 #include "Platform/UI/UIWindow.h"
 
@@ -18,8 +19,19 @@ constexpr CGFloat kScreenHeight = 480;
 // Above the application's windows, below the alerts.
 constexpr double kKeyboardWindowLevel = 10;
 
+// Under a shown alert or action sheet, unless it is in one: the overlay's dimming takes the touches meant for
+// the screens below, and their inputs get no keys either.
+bool coveredByOverlay(const UIResponder* responder) {
+    const auto& overlay = tarvel::ui::ModalOverlay::shared();
+    if (overlay.boxes().empty()) return false;
+    const auto* view = dynamic_cast<const UIView*>(responder);
+    const auto window = overlay.window();
+    return !(view && window && view->isDescendantOfView(window.get()));
+}
+
 UITextInputTarget* focusedInput() {
     auto responder = UIResponder::currentFirstResponder();
+    if (coveredByOverlay(responder.get())) return nullptr;
     return dynamic_cast<UITextInputTarget*>(responder.get());
 }
 
@@ -172,8 +184,21 @@ bool UIKeyboard::setMarkedText(const std::string& utf8, size_t cursor) {
     return true;
 }
 
+void UIKeyboard::coverDidChange() {
+    ++tarvel::host::textInputHooks().focusChanges;
+    auto responder = UIResponder::currentFirstResponder();
+    auto* input = dynamic_cast<UITextInputTarget*>(responder.get());
+    if (input && coveredByOverlay(responder.get()) && !input->markedText().empty()) input->setMarkedText("", 0);
+}
+
+bool UIKeyboard::isComposing() const {
+    auto* input = focusedInput();
+    return input && !input->markedText().empty();
+}
+
 std::optional<CGRect> UIKeyboard::caretRectOnScreen() const {
     auto responder = UIResponder::currentFirstResponder();
+    if (coveredByOverlay(responder.get())) return std::nullopt;
     auto* input = dynamic_cast<UITextInputTarget*>(responder.get());
     auto* view = dynamic_cast<UIView*>(responder.get());
     if (!input || !view) return std::nullopt;
@@ -265,7 +290,7 @@ bool UIKeyboard::pressKey(tarvel::host::Key key) {
     auto* input = focusedInput();
     if (!input) return false;
     // While an input method composes, its keys are its own (SDL hands them over too).
-    if (!input->markedText().empty()) return true;
+    if (isComposing()) return true;
     auto keep = UIResponder::currentFirstResponder();
     using tarvel::host::Key;
     auto* buffer = input->editBuffer();

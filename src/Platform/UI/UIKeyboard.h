@@ -169,14 +169,21 @@ public:
     };
     bool isHandingOver() const { return handover_ > 0; }
 
-    // Routes typing and keys to the first responder when it is a text input; false when there is none. The hosts
-    // reach these through tarvel::host::textInputHooks(), installed whenever an input takes the focus.
+    // Routes typing and keys to the first responder when it is a text input; false when there is none, or when
+    // an alert or action sheet covers it (their overlay takes the keys as it takes the touches). The hosts reach
+    // these through tarvel::host::textInputHooks(), installed whenever an input takes the focus.
     bool insertText(const std::string& utf8);
     bool pressKey(tarvel::host::Key key);
     bool setMarkedText(const std::string& utf8, size_t cursor);
+    // Whether the focused input shows an input method's composition: until it is committed or given up, the
+    // keys (physical or on screen) are the input method's.
+    bool isComposing() const;
     // The focused input's caret in screen points; nothing without a focused input in a window.
     std::optional<CGRect> caretRectOnScreen() const;
     void installHostHooks();
+    // An alert or action sheet came up or went: an input it covers gives up its composition, and the hosts start
+    // their input method over (none while the input is covered).
+    void coverDidChange();
 
     // Hides the keyboard without notifications and forgets its state (tests between cases).
     void reset();

@@ -97,6 +97,8 @@ public:
 
     void setFrame(const CGRect& frame) override;
     void setBounds(const CGRect& bounds) override;
+    // The text is drawn by the view itself, lines of the visible part only: a scroll draws it anew.
+    void contentOffsetDidChange() override { setNeedsDisplay(); }
     void touchesEnded(const UITouchSet& touches, UIEvent* event) override;
     void didMoveToWindow() override;
     void drawRect(const CGRect& rect) override;

@@ -39,7 +39,19 @@ void PlaceHolderTextView::awakeFromNib() {
 
 void PlaceHolderTextView::textChanged() {
     if (placeholder_.empty()) return;
-    if (auto label = viewWithTag(kPlaceholderTag)) label->setAlpha(text().empty() ? 1 : 0);
+    if (auto label = viewWithTag(kPlaceholderTag)) label->setAlpha(text().empty() && markedText().empty() ? 1 : 0);
+}
+
+// A composition changes no text, so no change notification tells the label about it.
+void PlaceHolderTextView::setMarkedText(const std::string& utf8, size_t cursor) {
+    UITextView::setMarkedText(utf8, cursor);
+    textChanged();
+}
+
+bool PlaceHolderTextView::resignFirstResponder() {
+    const bool resigned = UITextView::resignFirstResponder();
+    textChanged(); // the composition, if any, went with the focus
+    return resigned;
 }
 
 void PlaceHolderTextView::setPlaceholder(const std::string& placeholder) {
@@ -66,6 +78,6 @@ void PlaceHolderTextView::layoutSubviews() {
         placeHolderLabel_->sizeToFit();
         sendSubviewToBack(placeHolderLabel_);
     }
-    if (text().empty() && !placeholder_.empty())
+    if (text().empty() && markedText().empty() && !placeholder_.empty())
         if (auto label = viewWithTag(kPlaceholderTag)) label->setAlpha(1);
 }
