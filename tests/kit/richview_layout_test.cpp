@@ -5,6 +5,7 @@
 #include "Platform/Foundation/TextUtil.h"
 #include "Platform/Graphics/TextMeasurer.h"
 #include "Platform/UI/UIImageView.h"
+#include "support/RichTextStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ using tarvel::FixedTextMeasurer;
 using tarvel::ScopedTextMeasurer;
 
 ZBTextAttributePtr style(CGFloat size) {
-    auto attr = ZBTextAttribute::init();
-    attr->setFont(UIFont::systemFontOfSize(size));
-    attr->setColor(UIColor::blackColor());
-    return attr;
+    return tarvel::test::plainTextStyle(size);
 }
 
 std::string repeat(const std::string& s, int n) {

@@ -14,6 +14,7 @@
 #include "Platform/UI/UIScrollView.h"
 #include "Platform/UI/UIWindow.h"
 #include "support/Files.h"
+#include "support/RichTextStyle.h"
 #include "support/TempHome.h"
 #include "support/UiDriver.h"
 
@@ -30,10 +31,7 @@ using tarvel::FixedTextMeasurer;
 using tarvel::ScopedTextMeasurer;
 
 ZBTextAttributePtr style(CGFloat size) {
-    auto attr = ZBTextAttribute::init();
-    attr->setFont(UIFont::systemFontOfSize(size));
-    attr->setColor(UIColor::blackColor());
-    return attr;
+    return tarvel::test::plainTextStyle(size);
 }
 
 // The number formatting of the dump: whole numbers without a fraction.
