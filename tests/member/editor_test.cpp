@@ -187,7 +187,7 @@ TEST_F(Editor, SaveFollowsTheTextAndAPickedPicture) {
 // The bio and its counter fill the room above the keyboard, the counter in its own place below the text, so a bio
 // that fills the box (a handed-in one over the limit, or typed) never runs under it.
 TEST_F(Editor, TheKeyboardLeavesTheAvatarAndTheCounterInView) {
-    for (const std::string bio : {std::string("爱吃爱玩的本地人"), repeat("长长的简介", 22) + "多"}) {
+    for (const std::string& bio : {std::string("爱吃爱玩的本地人"), repeat("长长的简介", 22) + "多"}) {
         auto editor = openEditor(bio);
         EXPECT_EQ(editor->currentKeyBoardHeight(), 216u);
         const CGRect text = editor->indroText()->frame();

@@ -213,7 +213,9 @@ TEST_F(Conversation, KeysTypedWhileAMessageIsOutChangeNothing) {
     ASSERT_TRUE(driver->tap("确定"));
     ASSERT_TRUE(waitFor([&] { return sends() == 3; }));
     ASSERT_TRUE(d->isSending());
-    if (!textView->isFirstResponder()) ASSERT_TRUE(driver->tap(textView));
+    if (!textView->isFirstResponder()) {
+        ASSERT_TRUE(driver->tap(textView));
+    }
     driver->type("！");
     EXPECT_EQ(textView->text(), "第二条");
     forum->clearFaults();

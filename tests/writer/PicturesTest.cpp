@@ -137,8 +137,9 @@ TEST_F(PicturesTest, TheThumbnailStripNeverCoversTheBodyOrTheSubject) {
             EXPECT_GT(body->frame().size.height, 0) << mode << " " << what;
             if (!strip->isHidden()) {
                 EXPECT_EQ(strip->frame().maxY(), bar.minY()) << mode << " " << what;
-                if (auto subject = writer->subject())
+                if (auto subject = writer->subject()) {
                     EXPECT_GE(strip->frame().minY(), subject->superview()->frame().maxY()) << mode << " " << what;
+                }
             }
         };
         check("keyboard down", true);
