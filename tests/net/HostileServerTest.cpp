@@ -2,6 +2,7 @@
 // sent twice, a hang on a reply whose lengths disagree, an error page taken for a reply; and what it takes to trust
 // a forum behind a private certificate authority.
 #include "NetTestSupport.h"
+#include "Platform/Foundation/Encoding.h"
 #include "RawServer.h"
 #include "support/TestCertificates.h"
 
@@ -33,21 +34,8 @@ protected:
         return r;
     }
 
-    static std::string escaped(const std::string& url) {
-        std::string out;
-        for (unsigned char c : url) {
-            if (std::isalnum(c) || c == '/' || c == '.' || c == '-') {
-                out += static_cast<char>(c);
-            } else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", c);
-                out += hex;
-            }
-        }
-        return out;
-    }
     static std::string redirectPath(int status, const std::string& to) {
-        return "/redirect?status=" + std::to_string(status) + "&to=" + escaped(to);
+        return "/redirect?status=" + std::to_string(status) + "&to=" + text::percentEscapeBytes(to);
     }
 
     test::ScopedEnvironment env_;
