@@ -65,6 +65,20 @@ inline char32_t decodeUtf8(std::string_view s, size_t i, size_t* length) {
         cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     return cp;
 }
+// The number of code points in a UTF-8 text (an invalid byte counts as one, as it is drawn).
+inline size_t codePointCount(std::string_view s) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); i += utf8SequenceLength(s, i))
+        ++n;
+    return n;
+}
+// The byte offset of code point n of a UTF-8 text, or the text's size when it has fewer.
+inline size_t byteOfCodePoint(std::string_view s, size_t n) {
+    size_t at = 0;
+    for (size_t k = 0; k < n && at < s.size(); ++k)
+        at += utf8SequenceLength(s, at);
+    return at;
+}
 // Whether a code point belongs to the character before it: a combining mark, a variation selector, a skin tone,
 // the keycap mark, a tag character. Editing and line breaking never separate it from that character.
 inline bool extendsCharacter(char32_t cp) {

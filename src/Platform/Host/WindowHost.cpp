@@ -310,8 +310,12 @@ void WindowHost::keyDown(int keycode, unsigned modifiers) {
 
 void WindowHost::updateTextInputRect() {
     if (!window_) return;
+    // The caret moves only with a change of some view or of the focus: an idle pump measures nothing.
+    const bool focusMoved = textInputHooks().focusChanges != focusChangesSeen_;
+    if (!focusMoved && UIView::changeCount() == caretChangeSeen_) return;
+    caretChangeSeen_ = UIView::changeCount();
     const auto caret = caretRect();
-    if (textInputHooks().focusChanges != focusChangesSeen_) {
+    if (focusMoved) {
         focusChangesSeen_ = textInputHooks().focusChanges;
         // A composition never follows the focus to another input, and nothing is composed for no input (the
         // candidates would open at the window's corner).

@@ -73,6 +73,7 @@ private:
     bool wheelDown_ = false;
     CGRect textInputRect_{};
     uint64_t focusChangesSeen_ = UINT64_MAX; // the first pump sets the input method up for the focus it finds
+    uint64_t caretChangeSeen_ = 0;           // the view change count when the caret was last asked for
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -197,10 +197,8 @@ bool UIKeyboard::isComposing() const {
 }
 
 std::optional<CGRect> UIKeyboard::caretRectOnScreen() const {
-    auto responder = UIResponder::currentFirstResponder();
-    if (coveredByOverlay(responder.get())) return std::nullopt;
-    auto* input = dynamic_cast<UITextInputTarget*>(responder.get());
-    auto* view = dynamic_cast<UIView*>(responder.get());
+    auto* input = focusedInput();
+    auto* view = dynamic_cast<UIView*>(input);
     if (!input || !view) return std::nullopt;
     auto window = view->window();
     if (!window) return std::nullopt;
@@ -290,7 +288,7 @@ bool UIKeyboard::pressKey(tarvel::host::Key key) {
     auto* input = focusedInput();
     if (!input) return false;
     // While an input method composes, its keys are its own (SDL hands them over too).
-    if (isComposing()) return true;
+    if (!input->markedText().empty()) return true;
     auto keep = UIResponder::currentFirstResponder();
     using tarvel::host::Key;
     auto* buffer = input->editBuffer();

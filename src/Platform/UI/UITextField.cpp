@@ -29,13 +29,6 @@ bool chooseValue(const nlohmann::ordered_json& value, const std::map<std::string
     return true;
 }
 
-// Counts code points in a UTF-8 text (a secure field draws one dot for each).
-size_t codePoints(std::string_view s) {
-    size_t n = 0;
-    for (size_t i = 0; i < s.size(); i += tarvel::text::utf8SequenceLength(s, i))
-        ++n;
-    return n;
-}
 
 std::string dots(size_t n) {
     std::string out;
@@ -166,7 +159,7 @@ void UITextField::selectAll() {
 }
 
 std::string UITextField::displayedText() const {
-    return secure_ ? dots(codePoints(text())) : text();
+    return secure_ ? dots(tarvel::text::codePointCount(text())) : text();
 }
 
 // ---------------------------------------------------------------- first responder
@@ -256,7 +249,7 @@ void UITextField::insertText(const std::string& utf8) {
 void UITextField::setMarkedText(const std::string& utf8, size_t cursor) {
     if (!editing_) return;
     marked_ = oneLine(utf8);
-    markedCursor_ = std::min(cursor, codePoints(marked_));
+    markedCursor_ = std::min(cursor, tarvel::text::codePointCount(marked_));
     setNeedsDisplay();
 }
 
@@ -376,7 +369,7 @@ size_t UITextField::offsetForPoint(CGPoint point) const {
 UITextField::ShownLine UITextField::shownLine() const {
     namespace tt = tarvel::text;
     ShownLine out;
-    auto shown = [&](std::string_view part) { return secure_ ? dots(codePoints(part)) : std::string(part); };
+    auto shown = [&](std::string_view part) { return secure_ ? dots(tarvel::text::codePointCount(part)) : std::string(part); };
     const NSRange sel = selectedRange();
     if (marked_.empty()) {
         out.text = hasText() ? displayedText() : placeholder_;
@@ -386,9 +379,7 @@ UITextField::ShownLine UITextField::shownLine() const {
     // The composition goes in at the caret (the selection's start) and replaces nothing until it is committed.
     const size_t at = buffer_.byteOfUnit(sel.location);
     const std::string before = shown(std::string_view(text()).substr(0, at));
-    size_t cursorByte = 0;
-    for (size_t n = 0; n < markedCursor_ && cursorByte < marked_.size(); ++n)
-        cursorByte += tt::utf8SequenceLength(marked_, cursorByte);
+    const size_t cursorByte = tt::byteOfCodePoint(marked_, markedCursor_);
     out.markedStart = exactWidthOfText(before, font_);
     out.caret = exactWidthOfText(before + shown(std::string_view(marked_).substr(0, cursorByte)), font_);
     out.text = before + shown(marked_);
@@ -413,12 +404,15 @@ CGFloat UITextField::lineStart(const CGRect& r, const ShownLine& line) const {
     return x;
 }
 
+CGRect UITextField::caretRect(const CGRect& r, const ShownLine& line, CGFloat x) const {
+    const CGFloat lineH = sizeWithFont("M", font_).height;
+    return CGRectMake(hasText() || !marked_.empty() ? x + line.caret : r.minX(), r.midY() - lineH / 2, 2, lineH);
+}
+
 CGRect UITextField::caretRectInView() const {
     const CGRect r = textRectForBounds(bounds());
-    const CGFloat lineH = sizeWithFont("M", font_).height;
     const ShownLine line = shownLine();
-    const CGFloat x = hasText() || !marked_.empty() ? lineStart(r, line) + line.caret : r.minX();
-    return CGRectMake(x, r.midY() - lineH / 2, 2, lineH);
+    return caretRect(r, line, lineStart(r, line));
 }
 
 CGSize UITextField::sizeThatFits(CGSize size) const {
@@ -473,7 +467,7 @@ void UITextField::drawRect(const CGRect& rect) {
     const bool composing = !marked_.empty();
     auto prefixWidth = [&](size_t units) {
         const std::string prefix = tarvel::text::utf16Prefix(text(), units);
-        return exactWidthOfText(secure_ ? dots(codePoints(prefix)) : prefix, font_);
+        return exactWidthOfText(secure_ ? dots(tarvel::text::codePointCount(prefix)) : prefix, font_);
     };
     const NSRange sel = selectedRange();
     if (editing_ && sel.length > 0 && !composing) {
@@ -496,7 +490,7 @@ void UITextField::drawRect(const CGRect& rect) {
     }
     if (editing_ && (sel.length == 0 || composing)) {
         ctx->setFillColor(0.26, 0.42, 0.95, 1);
-        ctx->fillRect(caretRectInView());
+        ctx->fillRect(caretRect(r, line, x));
     }
     ctx->restoreGState();
 

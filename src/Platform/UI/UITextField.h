@@ -156,6 +156,8 @@ private:
     CGFloat scrollOffset(const CGRect& textRect, const ShownLine& line) const;
     // Where the shown line starts, in the view's coordinates (scrolled and aligned).
     CGFloat lineStart(const CGRect& textRect, const ShownLine& line) const;
+    // The caret of the shown line that starts at x in the text rectangle.
+    CGRect caretRect(const CGRect& textRect, const ShownLine& line, CGFloat x) const;
 
     tarvel::ui::TextEditBuffer buffer_;
     std::string placeholder_;

@@ -78,6 +78,16 @@ CGFloat UITextView::lineHeight() const {
     return sizeWithFont("M", font_).height;
 }
 
+CGFloat UITextView::lineX(const tarvel::ui::WrappedText::Line& line) const {
+    const CGFloat width = std::max<CGFloat>(0, bounds().width() - 2 * kTextInset);
+    CGFloat x = kTextInset;
+    if (line.width < width) {
+        if (alignment_ == NSTextAlignmentCenter) x += (width - line.width) / 2;
+        if (alignment_ == NSTextAlignmentRight) x += width - line.width;
+    }
+    return x;
+}
+
 void UITextView::relayout() {
     layout_.reset(shownText(), font_, std::max<CGFloat>(1, bounds().width() - 2 * kTextInset));
     layoutWidth_ = bounds().width();
@@ -178,9 +188,7 @@ void UITextView::setMarkedText(const std::string& utf8, size_t cursor) {
     composed_.assign(text(), 0, at);
     composed_ += marked_;
     composed_.append(text(), at, std::string::npos);
-    size_t cursorByte = 0;
-    for (size_t n = 0; n < cursor && cursorByte < marked_.size(); ++n)
-        cursorByte += tarvel::text::utf8SequenceLength(marked_, cursorByte);
+    const size_t cursorByte = tarvel::text::byteOfCodePoint(marked_, cursor);
     markedCursor_ = tarvel::text::utf16Length(std::string_view(marked_).substr(0, cursorByte));
     layout_.replace(composed_, markedAt_, oldUnits, tarvel::text::utf16Length(marked_));
     updateContentSize();
@@ -264,13 +272,7 @@ void UITextView::placeCaret(CGPoint p) {
     const auto row = static_cast<size_t>(std::max<CGFloat>(0, std::floor((p.y - kTextInset) / lineH)));
     const size_t line = std::min(row, layout_.lineCount() - 1);
     const auto& l = layout_.lines()[line];
-    const CGFloat width = std::max<CGFloat>(0, bounds().width() - 2 * kTextInset);
-    CGFloat x = kTextInset;
-    if (l.width < width) {
-        if (alignment_ == NSTextAlignmentCenter) x += (width - l.width) / 2;
-        if (alignment_ == NSTextAlignmentRight) x += width - l.width;
-    }
-    const size_t unit = layout_.unitAtOffset(line, p.x - x);
+    const size_t unit = layout_.unitAtOffset(line, p.x - lineX(l));
     setSelectedRange({unit, 0});
     lineEndCaret_ = unit == l.end ? unit : NSNotFound;
     selectionDidChange();
@@ -332,7 +334,6 @@ void UITextView::moveCaret(int direction) {
 void UITextView::drawRect(const CGRect& rect) {
     CGContextRef ctx = UIGraphicsGetCurrentContext();
     if (!ctx) return;
-    const CGFloat width = std::max<CGFloat>(0, bounds().width() - 2 * kTextInset);
     const CGFloat lineH = lineHeight();
     if (lineH <= 0) return;
     const auto& lines = layout_.lines();
@@ -345,11 +346,7 @@ void UITextView::drawRect(const CGRect& rect) {
     const std::string& all = shownText();
     for (size_t i = first; i < lines.size() && i <= last; ++i) {
         const auto& line = lines[i];
-        CGFloat x = kTextInset;
-        if (line.width < width) {
-            if (alignment_ == NSTextAlignmentCenter) x += (width - line.width) / 2;
-            if (alignment_ == NSTextAlignmentRight) x += width - line.width;
-        }
+        const CGFloat x = lineX(line);
         const CGFloat y = kTextInset + static_cast<CGFloat>(i) * lineH;
         // What the line covers, with its line break when it ends in one (a selected break shows as a sliver).
         const bool broken = i + 1 < lines.size() && lines[i + 1].start > line.end;

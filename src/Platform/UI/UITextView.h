@@ -111,6 +111,8 @@ private:
     void relayout();
     void updateContentSize();
     CGFloat lineHeight() const;
+    // Where a wrapped line starts, its alignment within the text's width taken in.
+    CGFloat lineX(const tarvel::ui::WrappedText::Line& line) const;
     // The caret's rectangle for a caret at `unit`, in content coordinates.
     CGRect caretRectAt(size_t unit) const;
     // The caret to the place nearest to a point in the view's coordinates.
