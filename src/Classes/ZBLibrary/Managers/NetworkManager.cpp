@@ -147,8 +147,9 @@ void NetworkManager::enqueue(const std::shared_ptr<HttpRequest>& request,
                              const std::shared_ptr<NetworkHeader>& header) {
     // Calls to the service never follow a redirect elsewhere (a login's password must not travel); pictures may
     // come from another host. A download with an error status leaves no file.
-    if (request->downloadDestinationPath().empty()) request->setRedirectsStayOnOrigin(true);
-    request->setFailsOnErrorStatus(!readsErrorReplies());
+    const bool download = !request->downloadDestinationPath().empty();
+    if (!download) request->setRedirectsStayOnOrigin(true);
+    request->setFailsOnErrorStatus(!readsErrorReplies() || download);
     // The manager outlives every callback it installs: its destructor clears them before anything else.
     request->setCompletion([this](HttpRequest& r) { requestFinished(r); },
                            [this](HttpRequest& r) { requestFailed(r); });
@@ -179,17 +180,9 @@ void NetworkManager::requestFinished(HttpRequest& request) {
     const std::shared_ptr<NetworkHeader> header = it->second;
     const std::shared_ptr<HttpRequest> keepRequest = header->request();
 
+    // A download with an error status never gets here: the request fails and leaves no file.
     const bool isDownload = header->reqType() == 0 || header->reqType() == 1;
-    if (!isDownload) {
-        header->setData(request.takeResponseString()); // the body's one copy moves on into the header
-    } else {
-        const long status = request.responseStatusCode();
-        if ((status < 200 || status >= 300) && !request.downloadDestinationPath().empty()) {
-            // An error page is no picture: it must not sit in the picture cache under the picture's name.
-            std::error_code ec;
-            std::filesystem::remove(request.downloadDestinationPath(), ec);
-        }
-    }
+    if (!isDownload) header->setData(request.takeResponseString()); // the body's one copy moves on into the header
 
     const bool accepted = filter(*header);
     if (auto delegate = header->netDelegate(); delegate && checkRegist(delegate.get())) {
