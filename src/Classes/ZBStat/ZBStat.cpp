@@ -51,8 +51,8 @@ nlohmann::ordered_json withoutEndTimes(nlohmann::ordered_json saved) {
 void saveValue(const char* key, const nlohmann::ordered_json& value, bool heartbeat) {
     auto& defaults = NSUserDefaults::standardUserDefaults();
     if (heartbeat) {
-        if (const auto stored = defaults.objectForKey(key);
-            stored && withoutEndTimes(*stored) == withoutEndTimes(value)) {
+        if (auto stored = defaults.objectForKey(key);
+            stored && withoutEndTimes(std::move(*stored)) == withoutEndTimes(value)) {
             defaults.setObjectForNextWrite(value, key);
             return;
         }

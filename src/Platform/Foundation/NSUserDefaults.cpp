@@ -275,22 +275,25 @@ bool NSUserDefaults::store(const Value& value, const std::string& key) {
     return true;
 }
 
-void NSUserDefaults::setObject(const Value& value, const std::string& key) {
+void NSUserDefaults::set(const Value& value, const std::string& key, bool writeSoon) {
     if (value.is_null() || value.is_discarded()) {
         removeObjectForKey(key);
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (store(value, key)) markDirty();
+    if (!store(value, key)) return;
+    if (writeSoon)
+        markDirty();
+    else
+        dirty_ = true;
+}
+
+void NSUserDefaults::setObject(const Value& value, const std::string& key) {
+    set(value, key, true);
 }
 
 void NSUserDefaults::setObjectForNextWrite(const Value& value, const std::string& key) {
-    if (value.is_null() || value.is_discarded()) {
-        removeObjectForKey(key);
-        return;
-    }
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (store(value, key)) dirty_ = true;
+    set(value, key, false);
 }
 
 void NSUserDefaults::setInteger(long long value, const std::string& key) {

@@ -54,6 +54,8 @@ class NSUserDefaults {
   private:
     // Stores a value that can be stored (not null, not too deep); whether anything changed.
     bool store(const Value& value, const std::string& key);
+    // Stores the value (nil removes the key) and marks the file changed; writeSoon also schedules the write.
+    void set(const Value& value, const std::string& key, bool writeSoon);
     NSUserDefaults() = default;
     void load();
     void markDirty();
