@@ -1,6 +1,11 @@
 #pragma once
 
+#include "support/Files.h"
+
 #include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 // One post of a thread page as the forum sends it, floor i (0 is the thread's first post), with the given body.
@@ -71,4 +76,16 @@ inline std::string benchLongPostsPage(int first, int count, bool avatars = true)
         page["posts"].push_back(record);
     }
     return page.dump();
+}
+
+// The reply a page benchmark lays out: the file TARVEL_BENCH_POST_REPLY names (the body of a
+// forum.getPostListByTid reply of 20 posts), so another program can lay out the very same bytes, else
+// `benchPostsPage(0, 20, avatars)`. A named file that cannot be read gives an empty text, so the benchmark says so
+// instead of measuring another page.
+inline std::string benchReplyFromEnvironment(bool avatars = true) {
+    if (const char* path = std::getenv("TARVEL_BENCH_POST_REPLY"); path && *path) {
+        if (!std::filesystem::is_regular_file(path)) return std::string();
+        return tarvel::test::readFile(path);
+    }
+    return benchPostsPage(0, 20, avatars);
 }

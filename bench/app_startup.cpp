@@ -2,6 +2,7 @@
 // start-up view (3 s on the manual clock) and, on a first start, the guide (swiped through as a member leaves it)
 // to the tab bar on screen. A walk that went elsewhere stops its script (exit status 3) or dumps no tab bar, and
 // the benchmark says so instead of timing it.
+#include "support/Files.h"
 #include "support/GuideSwipe.h"
 #include "support/SampleForum.h"
 #include "BuildPaths.h"
@@ -34,11 +35,6 @@ int runClient(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // firstStart: a fresh data folder each time (the guide shows); otherwise one that has been through the guide.
 void startToTabBar(benchmark::State& state, bool firstStart) {
     auto forum = tarvel::test::SampleForum::start();
@@ -57,7 +53,7 @@ void startToTabBar(benchmark::State& state, bool firstStart) {
         const int status =
             runClient({client, "--home", home.string(), "--settings", settings.string(), "--server", forum->root(),
                        "--headless", "--script", script.string(), "--out", work.string()});
-        return status == 0 && readFile(work / "tabs.txt").find("UITabBar (") != std::string::npos;
+        return status == 0 && tarvel::test::readFile(work / "tabs.txt").find("UITabBar (") != std::string::npos;
     };
     fs::remove_all(home);
     if (!firstStart && !run(guided)) state.SkipWithError("the first start did not reach the tab bar");

@@ -30,24 +30,13 @@ namespace {
 
 constexpr const char* kChildVariable = "TARVEL_BENCH_FIRST_FRAME_CHILD";
 
-// The realistic page: the file TARVEL_BENCH_POST_REPLY names (as in bench_post_page), else `benchPostsPage`.
-std::string realisticReply() {
-    if (const char* path = std::getenv("TARVEL_BENCH_POST_REPLY"); path && *path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    return benchPostsPage(0, 20, false);
-}
-
 // In the child: the screen, its first page, and the microseconds from the reply to the drawn frame on stdout.
 int runChild(const std::string& which) {
     BenchWindow set;
     std::shared_ptr<UINavigationController> nav;
     const auto detail = benchThreadScreen(*set.window, nav);
     set.draw(); // the screen as it waits for its page
-    const std::string reply = which == "long" ? benchLongPostsPage(0, 20, false) : realisticReply();
+    const std::string reply = which == "long" ? benchLongPostsPage(0, 20, false) : benchReplyFromEnvironment(false);
 
     const auto start = std::chrono::steady_clock::now();
     auto header = std::make_shared<NetworkHeader>();

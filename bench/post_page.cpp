@@ -58,19 +58,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-// The reply laid out: the file TARVEL_BENCH_POST_REPLY names (the body of a forum.getPostListByTid reply of 20
-// posts), so another program can lay out the very same bytes, else `benchPostsPage(0, 20)`.
-std::string benchReply() {
-    if (const char* path = std::getenv("TARVEL_BENCH_POST_REPLY"); path && *path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::string(); // named but unreadable: the benchmark says so instead of measuring another page
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    return benchPostsPage(0, 20);
-}
-
 // The beans of a reply as the post list gets them; empty (with the benchmark skipped) when it is no page of posts.
 std::vector<std::shared_ptr<Post>> postsOf(benchmark::State& state, const std::string& reply) {
     tarvel::log::setStderr(false);
@@ -145,7 +132,7 @@ const std::string& longPage() {
 }
 
 void BM_PostPage20(benchmark::State& state) {
-    pageBenchmark(state, benchReply());
+    pageBenchmark(state, benchReplyFromEnvironment());
 }
 BENCHMARK(BM_PostPage20)->Unit(benchmark::kMicrosecond);
 
@@ -155,7 +142,7 @@ void BM_PostPage20Long(benchmark::State& state) {
 BENCHMARK(BM_PostPage20Long)->Unit(benchmark::kMicrosecond);
 
 void BM_PostPage20Layout(benchmark::State& state) {
-    layoutBenchmark(state, benchReply());
+    layoutBenchmark(state, benchReplyFromEnvironment());
 }
 BENCHMARK(BM_PostPage20Layout)->Unit(benchmark::kMicrosecond);
 
@@ -226,7 +213,7 @@ BENCHMARK(BM_PostPage20LongFloor)->Unit(benchmark::kMicrosecond);
 // The reply filter's reading of the same page alone (simdjson's pass straight into the 20 post beans): the part
 // of BM_PostPage20 before any layout.
 void BM_PostPage20ParserAlone(benchmark::State& state) {
-    const std::string reply = benchReply();
+    const std::string reply = benchReplyFromEnvironment();
     if (reply.empty()) {
         state.SkipWithError("TARVEL_BENCH_POST_REPLY names no readable file (or an empty one)");
         return;
