@@ -415,6 +415,9 @@ void UIView::layoutIfNeeded() {
     ++gLayoutDepth;
     layoutTree();
     if (--gLayoutDepth > 0) return; // a layoutSubviews laying out a subview: the outer pass runs it
+    // A view out of any window (a table's new cell before it goes in) shows nothing; its window's next layout or
+    // frame tells the waiting views what they show.
+    if (!window()) return;
     runShownPartPass(nullptr, CGRectZero);
 }
 
