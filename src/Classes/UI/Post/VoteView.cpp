@@ -294,9 +294,7 @@ void VoteView::networkFinished(const std::shared_ptr<NetworkHeader>&) {
 
 void VoteView::networkFailed(const std::shared_ptr<NetworkHeader>& header) {
     loading_ = false;
-    std::string message = kFailedTitle;
-    if (header && header->data().isText() && !header->data().text().empty()) message = header->data().text();
-    showAlert(kFailedTitle, message);
+    showAlert(kFailedTitle, header ? header->data().failureText(kFailedTitle) : std::string(kFailedTitle));
 }
 
 void VoteView::bottomRightBtnAction(UIControl*) {

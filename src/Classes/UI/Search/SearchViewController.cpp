@@ -128,7 +128,7 @@ void SearchViewController::tableLoadDone(bool, const NetworkData& data) {
         if (table_->lastLoadFoundNothing()) {
             showNoHits();
         } else if (gAlert) {
-            gAlert->show(data.isText() ? data.text() : std::string(ZBTableController::kFailureText), nullptr);
+            gAlert->show(data.failureText(ZBTableController::kFailureText), nullptr);
         }
         return;
     }
