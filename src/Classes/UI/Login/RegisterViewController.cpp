@@ -115,7 +115,7 @@ bool RegisterViewController::textFieldShouldBeginEditing(UITextField* textField)
     const bool upper = textField == nameText_.get() || textField == passwordText_.get();
     if (lower)
         moveFormTo(restY_ - liftFor(*textField));
-    else if (upper && registerView_->frame().origin.y < restY_)
+    else if (upper)
         moveFormTo(restY_);
     return true;
 }
@@ -123,7 +123,7 @@ bool RegisterViewController::textFieldShouldBeginEditing(UITextField* textField)
 void RegisterViewController::closeKeyboard() {
     for (const auto& field : {nameText_, passwordText_, repasswordText_, emailText_})
         if (field) field->resignFirstResponder();
-    if (registerView_ && registerView_->frame().origin.y < restY_) moveFormTo(restY_);
+    moveFormTo(restY_);
 }
 
 void RegisterViewController::touchesBegan(const UITouchSet&, UIEvent*) {

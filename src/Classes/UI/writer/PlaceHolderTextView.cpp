@@ -78,6 +78,5 @@ void PlaceHolderTextView::layoutSubviews() {
         placeHolderLabel_->sizeToFit();
         sendSubviewToBack(placeHolderLabel_);
     }
-    if (text().empty() && markedText().empty() && !placeholder_.empty())
-        if (auto label = viewWithTag(kPlaceholderTag)) label->setAlpha(1);
+    textChanged();
 }
