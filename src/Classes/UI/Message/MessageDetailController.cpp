@@ -106,14 +106,6 @@ void MessageDetailController::viewDidLoad() {
     v->addSubview(msgTextView_);
 
     if (table_) table_->setDelg(std::dynamic_pointer_cast<ZBTableDelegate>(shared_from_this()));
-    // The mask only closes the keyboard: once the keyboard is down by any path (a sent message, "取消") it goes,
-    // or it would swallow the next drag on the list.
-    auto& center = NSNotificationCenter::defaultCenter();
-    center.removeObserver(this, UIKeyboardWillHideNotification);
-    center.addObserver(this, UIKeyboardWillHideNotification, [weak](const NSNotification&) {
-        if (auto self = std::static_pointer_cast<MessageDetailController>(weak.lock()); self && self->maskBtn_)
-            self->maskBtn_->setHidden(true);
-    });
     if (!msg_) {
         if (table_) table_->setFuid(sendMsgUid_);
         setTitle(sendMsgName_);
@@ -227,6 +219,12 @@ void MessageDetailController::tableLoadDone(bool, const NetworkData&) {
 
 void MessageDetailController::willBecameFirstResponse() {
     if (maskBtn_) maskBtn_->setHidden(false);
+}
+
+// The mask only closes the keyboard: once the keyboard is down by any path (a sent message, "取消") it goes, or it
+// would swallow the next drag on the list.
+void MessageDetailController::didResignFirstResponse() {
+    if (maskBtn_) maskBtn_->setHidden(true);
 }
 
 void MessageDetailController::tapHide() {

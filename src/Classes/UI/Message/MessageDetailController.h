@@ -46,6 +46,7 @@ public:
     void tableMoreWillStart() override;
     void tableLoadDone(bool success, const NetworkData& data) override;
     void willBecameFirstResponse() override;
+    void didResignFirstResponse() override;
     void tapHide();
     void hudWasHidden(UIProgressHUD* hud) override;
 

@@ -157,6 +157,7 @@ void AutoTextView::keyboardWillHide(const NSNotification& note) {
     textViewDidChange(aTextView_.get());
     const CGRect target = initRect_;
     UIView::animateWithDuration(durationOf(note), [this, target] { setFrame(target); });
+    if (auto d = delg()) d->didResignFirstResponse();
 }
 
 void AutoTextView::keyboardFrameWillChange(const NSNotification& note) {

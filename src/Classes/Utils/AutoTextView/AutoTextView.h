@@ -25,6 +25,8 @@ public:
     virtual ~AutoTextViewDelegate() = default;
     // Editing in the bar is starting (its keyboard is coming up).
     virtual void willBecameFirstResponse() = 0;
+    // Editing in the bar has ended, by whatever path its keyboard went down (a send, "取消", a tap elsewhere).
+    virtual void didResignFirstResponse() {}
 };
 
 // A message bar: a multi-line text input inside a stretchable picture. While its text is edited the bar sits on
