@@ -295,4 +295,23 @@ TEST_F(Editor, AFailedSaveKeepsTheEdits) {
     EXPECT_EQ(gLoginUser->bio(), bio);
 }
 
+// A save begun with the keyboard already down brings no keyboard up when it fails.
+TEST_F(Editor, AFailedSaveGivesTheKeyboardBackOnlyToABioThatHadIt) {
+    std::shared_ptr<UserCenterViewController> centre;
+    auto editor = openFromCentre(centre);
+    ASSERT_TRUE(editor);
+    editor->indroText()->setSelectedRange({0, 0});
+    editor->indroText()->insertText("新");
+    editor->indroText()->resignFirstResponder();
+    forum->setFault({{"method", "user.updateUserInfo"}, {"body", "0"}});
+    ASSERT_TRUE(driver->tap("保存"));
+    ASSERT_TRUE(waitFor([&] { return !editor->isLoading(); }));
+    settle();
+    EXPECT_FALSE(editor->indroText()->isFirstResponder());
+    auto alert = UIAlertView::topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "更新资料失败！");
+    alert->pressButtonWithTitle("OK");
+}
+
 } // namespace

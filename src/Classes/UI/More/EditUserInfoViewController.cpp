@@ -252,8 +252,9 @@ void EditUserInfoViewController::saveUserInfo() {
 
     loading_ = true;
     // The HUD stops taps but not the keyboard: the bio gives it up, so nothing typed now is left out of what is
-    // saved; it takes it again if the save fails.
-    if (indroText_) indroText_->resignFirstResponder();
+    // saved; it takes it again if the save fails (and only if it had it).
+    bioHadKeyboard_ = indroText_ && indroText_->isFirstResponder();
+    if (bioHadKeyboard_) indroText_->resignFirstResponder();
     HUD_ = waiting_hud::show(std::static_pointer_cast<EditUserInfoViewController>(shared_from_this()), loading_,
                              "正在更新...");
     if (!gNetworkManager->updateUserInfo(gLoginUser->uid(), sentBio_, sentImage_,
@@ -283,7 +284,7 @@ void EditUserInfoViewController::networkFinished(const std::shared_ptr<NetworkHe
 void EditUserInfoViewController::networkFailed(const std::shared_ptr<NetworkHeader>& header) {
     loading_ = false;
     if (header && header->reqType() != kUpdateType) return;
-    if (indroText_) indroText_->becomeFirstResponder();
+    if (indroText_ && bioHadKeyboard_) indroText_->becomeFirstResponder();
     UIAlertView::initWithTitle(std::nullopt, "更新资料失败！", nullptr, "OK")->show();
 }
 

@@ -107,6 +107,7 @@ private:
     unsigned currentKeyBoardHeight_ = 0;
     std::shared_ptr<UIProgressHUD> HUD_;
     std::atomic<bool> loading_{false};
+    bool bioHadKeyboard_ = false; // whether the bio was being edited when a save began
     // What the running save sends, kept for its success.
     std::optional<std::string> sentBio_;
     std::shared_ptr<UIImage> sentImage_;
