@@ -399,14 +399,13 @@ void TRRichView::pictureShown(uint8_t kind, std::string_view source, const std::
     if (!picture) return;
     const std::string url(source);
     auto option = ZBImageOption::init();
-    option->setKey(keyOf(url));
+    option->setKey(picture->key()); // set when the view was made
     option->setUrl(url);
     option->setCompress(true);
     option->setCompressSize(kind == kBigPicture ? CGSizeMake(480, 360) : CGSizeMake(64, 64));
     option->setReleaseAutomatically(true);
     option->setCropType(1);
     option->setDelegate(picture);
-    picture->setKey(option->key());
     if (auto image = ZBImageManager::sharedInstance()->fetchImage(option)) {
         picture->setContentMode(UIViewContentModeScaleAspectFit);
         picture->setImage(image);
