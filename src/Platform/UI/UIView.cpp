@@ -728,7 +728,11 @@ void UIView::drawOverlay(CGContext& ctx, const CGRect& bounds) {
 }
 
 void UIView::render(CGContext& ctx) {
-    layoutIfNeeded();
+    // Laid out without the process-wide pass: the pass below, over what this drawing shows, is the one that counts,
+    // and each other window runs its own when it is drawn.
+    ++gLayoutDepth;
+    layoutTree();
+    --gLayoutDepth;
     if (!shownPartViews().empty()) {
         // What this drawing shows of the tree: the target's extent, in this view's bounds coordinates.
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
